@@ -1,0 +1,84 @@
+// The channel list reader: turns a channel list into ChannelEntry values, one per entry line.
+//
+// The list is bytes. Every CR is dropped wherever it stands, so CR LF and LF lists read alike
+// and a CR inside a number vanishes ("1", CR, "2" reads as 12); a CR alone never ends a line.
+// A byte 26 is the end of the list's text: nothing at or behind it is read. Lines end with LF
+// and may be of any length.
+//
+// An entry line holds three decimal numbers, channel, first value, second value. Before each
+// number any spaces, TABs, VTs and FFs are passed over; a number is an optional "-", then an
+// optional "+", then one or more digits, and ends at the first non-digit, which stays to begin
+// whatever follows ("1-2-3" is 1, -2, -3). Digits gather modulo 2^32 and a "-" negates in two's
+// complement; the channel keeps the low 16 bits. Whatever follows the third number on its line
+// is ignored. A last line with no LF, ended by the end of the file or a byte 26, is read like any
+// other. The first line that does not give three numbers ends the list, and nothing after it is
+// read.
+#pragma once
+
+#include "channels/channel_entry.hpp"
+#include "platform/byte_stream.hpp"
+#include "platform/file_io.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace zt {
+
+// Why the list ended.
+enum class ListEnd : std::uint8_t {
+    not_ended,          // the list has not ended yet
+    end_of_file,        // the text ran out (or could no longer be read)
+    ctrl_z,             // a byte 26 stood at the start of a line
+    blank_line,         // a line that holds nothing but white space
+    not_a_number,       // a character that cannot begin a number stood where one must begin
+    sign_without_digit, // a sign with no digit behind it
+    too_few_numbers,    // the line ended after one or two numbers
+};
+
+class ChannelListReader {
+public:
+    // Opens the named file for reading. False, with nothing left open, when it is missing,
+    // unreadable or a directory.
+    bool open(const char* name);
+    // Reads the list from `source`, which the caller keeps alive until close().
+    void open(ByteSource& source);
+
+    // The next entry, or nothing at the end of the list; after the end, nothing again.
+    std::optional<ChannelEntry> next_entry();
+
+    // Releases the file. A failure while closing is of no consequence to a reader.
+    void close();
+
+    // The number of the line that next_entry() looked at last, counting from 1; 0 before any.
+    [[nodiscard]] std::size_t line_number() const { return line_number_; }
+    [[nodiscard]] ListEnd end_reason() const { return end_reason_; }
+    // True when the list's text was cut at a byte 26.
+    [[nodiscard]] bool met_ctrl_z() const { return met_ctrl_z_; }
+
+private:
+    static constexpr int end_of_text = -1;
+    static constexpr std::size_t buffer_size = 64 * 1024;
+
+    void start(ByteSource& source);
+    int peek();
+    bool refill();
+    void skip_blanks();
+    bool scan_number(std::uint32_t& value);
+    void skip_rest_of_line();
+    std::optional<ChannelEntry> end_with(ListEnd reason);
+
+    File file_;
+    DescriptorSource file_source_{-1};
+    ByteSource* source_ = nullptr;
+    bool source_done_ = true;
+    bool met_ctrl_z_ = false;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::size_t line_number_ = 0;
+    ListEnd end_reason_ = ListEnd::not_ended;
+    std::array<char, buffer_size> buffer_{};
+};
+
+} // namespace zt

@@ -1,0 +1,167 @@
+#include "channels/channel_list_reader.hpp"
+
+#include "tests/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zt {
+namespace {
+
+using Entries = std::vector<ChannelEntry>;
+
+struct ReadResult {
+    Entries entries;
+    ListEnd end = ListEnd::not_ended;
+    std::size_t last_line = 0;
+};
+
+ReadResult read_all(std::string_view text, std::size_t chunk)
+{
+    test::ChunkedSource source(text, chunk);
+    ChannelListReader reader;
+    reader.open(source);
+    ReadResult result;
+    while (const auto entry = reader.next_entry()) {
+        result.entries.push_back(*entry);
+    }
+    result.end = reader.end_reason();
+    result.last_line = reader.line_number();
+    reader.close();
+    return result;
+}
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+struct ListCase {
+    std::string name;
+    std::string text;
+    Entries entries;
+    ListEnd end;
+};
+
+const std::vector<ListCase>& list_cases()
+{
+    using E = ChannelEntry;
+    const std::string words = " and a long remark after the entry";
+    static const std::vector<ListCase> cases = {
+        {"empty file", "", {}, ListEnd::end_of_file},
+        {"one line", "1 100 200\n", {E{1, 100, 200}}, ListEnd::end_of_file},
+        {"last line without LF is read", "1 100 200\n2 300 400",
+         {E{1, 100, 200}, E{2, 300, 400}}, ListEnd::end_of_file},
+        {"CR LF reads as LF", "1 100 200\r\n2 300 400\r\n",
+         {E{1, 100, 200}, E{2, 300, 400}}, ListEnd::end_of_file},
+        {"CR alone runs the lines together", "1 100 200\r2 300 400\r", {E{1, 100, 2002}},
+         ListEnd::end_of_file},
+        {"CR inside a number vanishes", "1\r2 100 200\n", {E{12, 100, 200}},
+         ListEnd::end_of_file},
+        {"blank line first", "\n1 100 200\n", {}, ListEnd::blank_line},
+        {"blank line in the middle", "1 100 200\n\n2 300 400\n", {E{1, 100, 200}},
+         ListEnd::blank_line},
+        {"line of blanks", "1 100 200\n \t\v\f\n2 300 400\n", {E{1, 100, 200}},
+         ListEnd::blank_line},
+        {"byte-order mark", "\xEF\xBB\xBF"
+                            "1 100 200\n",
+         {}, ListEnd::not_a_number},
+        {"comment line", "1 100 200\n; channels\n2 300 400\n", {E{1, 100, 200}},
+         ListEnd::not_a_number},
+        {"byte 26 at a line start", "1 100 200\n\x1a"
+                                    "2 300 400\n",
+         {E{1, 100, 200}}, ListEnd::ctrl_z},
+        {"byte 26 ends the last line", "1 100 200\x1a"
+                                       "2 300 400\n",
+         {E{1, 100, 200}}, ListEnd::ctrl_z},
+        {"byte 26 cuts a number", "1 100 2\x1a"
+                                  "00\n",
+         {E{1, 100, 2}}, ListEnd::ctrl_z},
+        {"leading blanks", " \t\f1 100 200\n", {E{1, 100, 200}}, ListEnd::end_of_file},
+        {"words after the entry", "5 100 200" + words + "\n", {E{5, 100, 200}},
+         ListEnd::end_of_file},
+        {"a long remark neither ends the list nor makes an entry",
+         "5 100 200 " + repeat('x', 90) + " 6 7 8 " + repeat('y', 300) + "\n6 300 400\n",
+         {E{5, 100, 200}, E{6, 300, 400}}, ListEnd::end_of_file},
+        {"lines of 93, 94 and 95 characters",
+         "1 100 200" + repeat(' ', 84) + "\n2 100 200" + repeat(' ', 85) + "\n3 100 200" +
+             repeat(' ', 86) + "\n",
+         {E{1, 100, 200}, E{2, 100, 200}, E{3, 100, 200}}, ListEnd::end_of_file},
+        {"white space longer than any buffer", repeat(' ', 200000) + "1 2 3\n", {E{1, 2, 3}},
+         ListEnd::end_of_file},
+        {"digit run longer than any buffer", "1 " + repeat('0', 200000) + "42 3\n",
+         {E{1, 42, 3}}, ListEnd::end_of_file},
+        {"minus signs as separators", "1-2-3\n", {E{1, -2, -3}}, ListEnd::end_of_file},
+        {"plus signs as separators", "1+2+3\n", {E{1, 2, 3}}, ListEnd::end_of_file},
+        {"minus then plus", "-+5 10 20\n", {E{-5, 10, 20}}, ListEnd::end_of_file},
+        {"plus then minus", "+-5 10 20\n", {}, ListEnd::sign_without_digit},
+        {"two minus signs", "--5 10 20\n", {}, ListEnd::sign_without_digit},
+        {"sign then blank", "- 5 10 20\n", {}, ListEnd::sign_without_digit},
+        {"sign at the line end", "1 2 -\n", {}, ListEnd::sign_without_digit},
+        {"commas", "1,2,3\n", {}, ListEnd::not_a_number},
+        {"semicolons", "1;2;3\n", {}, ListEnd::not_a_number},
+        {"decimal point", "1.5 2 3\n", {}, ListEnd::not_a_number},
+        {"hexadecimal", "0x10 2 3\n", {}, ListEnd::not_a_number},
+        {"two numbers", "1 2\n", {}, ListEnd::too_few_numbers},
+        {"two numbers at the end of the file", "1 2", {}, ListEnd::too_few_numbers},
+        {"letters after the third number", "1 2 3abc\n", {E{1, 2, 3}}, ListEnd::end_of_file},
+        {"leading zeros", "007 10 20\n", {E{7, 10, 20}}, ListEnd::end_of_file},
+        {"channel wraps to 16 bits", "65537 10 20\n32768 10 20\n70000 10 20\n",
+         {E{1, 10, 20}, E{-32768, 10, 20}, E{4464, 10, 20}}, ListEnd::end_of_file},
+        {"channels without a slot", "0 10 20\n-3 10 20\n300 10 20\n",
+         {E{0, 10, 20}, E{-3, 10, 20}, E{300, 10, 20}}, ListEnd::end_of_file},
+        {"values wrap to 32 bits", "1 4294967296 2147483648\n1 99999999999 -1\n",
+         {E{1, 0, -2147483647 - 1}, E{1, 1215752191, -1}}, ListEnd::end_of_file},
+        {"NUL is an ordinary character", std::string("1 2 3\n\0 4 5 6\n", 14), {E{1, 2, 3}},
+         ListEnd::not_a_number},
+        {"blanks at the end of the file", "1 2 3\n  ", {E{1, 2, 3}}, ListEnd::blank_line},
+    };
+    return cases;
+}
+
+TEST(ChannelListReader, DeliversTheEntriesOfEachListAndEndsForItsReason)
+{
+    for (const auto& c : list_cases()) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{7},
+                                        c.text.size() + 1}) {
+            const ReadResult result = read_all(c.text, chunk);
+            EXPECT_EQ(result.entries, c.entries) << c.name << ", read " << chunk << " at a time";
+            EXPECT_EQ(result.end, c.end) << c.name << ", read " << chunk << " at a time";
+        }
+    }
+}
+
+TEST(ChannelListReader, CountsTheLinesItLooksAt)
+{
+    EXPECT_EQ(read_all("1 2 3\n4 5 6\nnot an entry\n7 8 9\n", 4096).last_line, 3u);
+    EXPECT_EQ(read_all("1 2 3\r\n4 5 6\r\n", 4096).last_line, 2u);
+}
+
+TEST(ChannelListReader, StaysEndedOnceTheListHasEnded)
+{
+    test::ChunkedSource source("1 2 3\nx\n4 5 6\n", 100);
+    ChannelListReader reader;
+    reader.open(source);
+    EXPECT_TRUE(reader.next_entry());
+    EXPECT_FALSE(reader.next_entry());
+    EXPECT_FALSE(reader.next_entry());
+    EXPECT_EQ(reader.end_reason(), ListEnd::not_a_number);
+}
+
+TEST(ChannelListReader, ReadsANamedFileAndRefusesWhatIsNoFile)
+{
+    const test::ScratchDir dir;
+    test::write_file(dir / "ZT310.prg", "3 216000 0\n");
+    std::filesystem::create_directory(dir / "ZT870.prg");
+
+    ChannelListReader reader;
+    ASSERT_TRUE(reader.open((dir / "ZT310.prg").c_str()));
+    EXPECT_EQ(reader.next_entry(), (ChannelEntry{3, 216000, 0}));
+    EXPECT_FALSE(reader.next_entry());
+    reader.close();
+
+    EXPECT_FALSE(reader.open((dir / "missing.prg").c_str()));
+    EXPECT_FALSE(reader.open((dir / "ZT870.prg").c_str()));
+}
+
+} // namespace
+} // namespace zt

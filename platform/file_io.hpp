@@ -1,0 +1,70 @@
+// Files and descriptors: the one place that speaks to the operating system.
+//
+// Every file is opened in binary mode, so no C runtime decides what a line end or a byte 26 is:
+// the readers above apply the program's own rules to the bytes as they are.
+#pragma once
+
+#include "platform/byte_stream.hpp"
+
+namespace zt {
+
+// An open file descriptor, closed when the object goes. Move-only.
+class File {
+public:
+    File() = default;
+    explicit File(int fd) : fd_(fd) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    ~File();
+
+    // Opens an existing file for reading only. Fails (an invalid File) when the name is missing,
+    // unreadable or a directory.
+    static File open_for_reading(const char* name);
+    // Creates a file for reading and writing, or truncates the existing one to zero length.
+    static File create_truncated(const char* name);
+
+    [[nodiscard]] bool valid() const { return fd_ >= 0; }
+    [[nodiscard]] int fd() const { return fd_; }
+    // Closes the descriptor; false when the system reports a failure (or nothing was open).
+    bool close();
+
+private:
+    int fd_ = -1;
+};
+
+// Reads a descriptor that someone else owns; a read error counts as the end.
+class DescriptorSource final : public ByteSource {
+public:
+    explicit DescriptorSource(int fd) : fd_(fd) {}
+    std::size_t read(std::span<char> into) override;
+
+private:
+    int fd_;
+};
+
+// Writes to a descriptor that someone else owns, retrying short writes.
+class DescriptorSink final : public ByteSink {
+public:
+    explicit DescriptorSink(int fd) : fd_(fd) {}
+    bool write(std::string_view bytes) override;
+
+private:
+    int fd_;
+};
+
+// Sets the descriptor's position to `offset` bytes from the start of the file.
+bool seek_to(int fd, long offset);
+
+bool is_terminal(int fd);
+
+// Puts standard input and output into the modes the program's console rules need, and keeps a
+// closed reader of standard output from ending the run before the image is written.
+void prepare_console();
+
+constexpr int standard_input = 0;
+constexpr int standard_output = 1;
+constexpr int standard_error = 2;
+
+} // namespace zt

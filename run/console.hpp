@@ -1,0 +1,60 @@
+// The console: standard output written through a buffer, standard input read as answer lines.
+#pragma once
+
+#include "platform/byte_stream.hpp"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zt {
+
+// Text to standard output. It is written out before every read of standard input (the prompt
+// is on the screen before the program waits) and, when the output is a terminal, at every line
+// end; into a pipe or a file it goes in large blocks. Once a write fails, the rest is dropped
+// and failed() tells.
+class ConsoleOutput {
+public:
+    ConsoleOutput(ByteSink& sink, bool flush_each_line) : sink_(sink), flush_each_line_(flush_each_line) {}
+    ConsoleOutput(const ConsoleOutput&) = delete;
+    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+    ~ConsoleOutput() { flush(); }
+
+    void put(std::string_view text);
+    // A line end: "\n", which a text-mode console on Windows turns into CR LF.
+    void end_line();
+    void flush();
+    [[nodiscard]] bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t buffer_size = 64 * 1024;
+
+    ByteSink& sink_;
+    bool flush_each_line_;
+    bool failed_ = false;
+    std::size_t used_ = 0;
+    std::array<char, buffer_size> buffer_{};
+};
+
+// Answer lines from standard input, read by the program's text rules: every CR is dropped, a
+// byte 26 ends the input, LF ends a line. Lines of any length are read whole.
+class ConsoleInput {
+public:
+    explicit ConsoleInput(ByteSource& source) : source_(source) {}
+
+    // Reads the next line, without its LF, into `line`. A last line that ends at the end of the
+    // input still counts; false only when the input ends before any character of a line.
+    bool read_line(std::string& line);
+
+private:
+    bool fill();
+
+    ByteSource& source_;
+    bool ended_ = false;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::array<char, 4096> buffer_{};
+};
+
+} // namespace zt

@@ -1,0 +1,179 @@
+#include "run/programming_run.hpp"
+
+#include "channels/channel_list_reader.hpp"
+#include "image/image_file.hpp"
+#include "platform/file_io.hpp"
+
+#include <array>
+#include <charconv>
+#include <string>
+
+namespace zt {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> model_names{"ZT310", "ZT870"};
+
+// "XX " for every byte value, so an echo line is sixteen copies out of one table.
+constexpr auto hex_groups = [] {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::array<std::array<char, 3>, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        table[b] = {digits[b >> 4], digits[b & 0x0F], ' '};
+    }
+    return table;
+}();
+
+template <typename Number> void put_number(ConsoleOutput& out, Number n)
+{
+    std::array<char, 24> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), n);
+    out.put({text.data(), static_cast<std::size_t>(result.ptr - text.data())});
+}
+
+void put_line(ConsoleOutput& out, std::string_view text)
+{
+    out.put(text);
+    out.end_line();
+}
+
+void warn_no_slot(ConsoleOutput& errors, const std::string& image_name, std::int16_t channel)
+{
+    errors.put(image_name);
+    errors.put(": channel ");
+    put_number(errors, channel);
+    put_line(errors, " has no slot; its record was not stored");
+}
+
+// Reads the list into the image, echoing and counting every entry; the count of entries read.
+std::uint64_t convert_list(ChannelListReader& list, ImageFile& image, ConsoleOutput& out,
+                           ConsoleOutput& errors, const std::string& image_name)
+{
+    std::uint64_t programmed_count = 0;
+    while (const auto entry = list.next_entry()) {
+        const ChannelRecord record = encode_channel(*entry);
+        echo_record(out, record);
+        if (!image.place_record(entry->channel, record)) {
+            warn_no_slot(errors, image_name, entry->channel);
+        }
+        ++programmed_count;
+    }
+    return programmed_count;
+}
+
+int finish(ConsoleOutput& out, ConsoleOutput& errors, int status)
+{
+    out.flush();
+    if (out.failed()) {
+        put_line(errors, "standard output: write failed");
+        status = exit_failure;
+    }
+    errors.flush();
+    return status;
+}
+
+} // namespace
+
+int run_programming()
+{
+    prepare_console();
+    DescriptorSource input(standard_input);
+    DescriptorSink output(standard_output);
+    DescriptorSink errors(standard_error);
+    return run_programming({input, output, is_terminal(standard_output), errors});
+}
+
+int run_programming(const ConsoleStreams& streams)
+{
+    ConsoleOutput out(streams.output, streams.output_is_terminal);
+    ConsoleOutput errors(streams.errors, true);
+    ConsoleInput in(streams.input);
+
+    const auto model_name = ask_model(out, in);
+    if (!model_name) {
+        out.end_line();
+        put_line(out, "No model selected.");
+        return finish(out, errors, exit_failure);
+    }
+    const std::string list_name = std::string(*model_name) + ".prg";
+    const std::string image_name = std::string(*model_name) + ".bin";
+
+    ImageFile image;
+    image.create_blank(image_name.c_str());
+
+    ChannelListReader list;
+    if (!list.open(list_name.c_str())) {
+        image.close();
+        put_line(out, "Error opening file: " + list_name);
+        return finish(out, errors, exit_failure);
+    }
+    const std::uint64_t programmed_count = convert_list(list, image, out, errors, image_name);
+    list.close();
+
+    if (!image.close()) {
+        put_line(out, "Error writing file: " + image_name);
+        return finish(out, errors, exit_failure);
+    }
+    print_report(out, *model_name, programmed_count);
+    return finish(out, errors, exit_success);
+}
+
+std::optional<std::string_view> ask_model(ConsoleOutput& out, ConsoleInput& in)
+{
+    std::string answer;
+    for (;;) {
+        out.put(prompt_text);
+        out.flush();
+        if (!in.read_line(answer)) {
+            return std::nullopt;
+        }
+        const std::int16_t number = parse_answer(answer);
+        if (number == 1 || number == 2) {
+            return model_names[static_cast<std::size_t>(number - 1)];
+        }
+    }
+}
+
+std::int16_t parse_answer(std::string_view answer)
+{
+    std::size_t i = 0;
+    while (i < answer.size() && (answer[i] == ' ' || answer[i] == '\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < answer.size() && (answer[i] == '-' || answer[i] == '+')) {
+        negative = answer[i] == '-';
+        ++i;
+    }
+    std::uint16_t value = 0;
+    for (; i < answer.size() && answer[i] >= '0' && answer[i] <= '9'; ++i) {
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(answer[i] - '0'));
+    }
+    if (negative) {
+        value = static_cast<std::uint16_t>(0u - value);
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+void echo_record(ConsoleOutput& out, const ChannelRecord& record)
+{
+    std::array<char, 3 * std::tuple_size_v<ChannelRecord>> line{};
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const auto& group = hex_groups[record[i]];
+        std::copy(group.begin(), group.end(), line.begin() + static_cast<std::ptrdiff_t>(3 * i));
+    }
+    out.put({line.data(), line.size()});
+    out.end_line();
+}
+
+void print_report(ConsoleOutput& out, std::string_view model_name, std::uint64_t programmed_count)
+{
+    out.end_line();
+    out.put(model_name);
+    put_line(out, ": Processing Succesfully Completed !");
+    out.put("Channels Programmed: ");
+    put_number(out, programmed_count);
+    out.end_line();
+}
+
+} // namespace zt

@@ -1,0 +1,56 @@
+// The programming run: asks for the model, turns its channel list into its image, echoes every
+// record and reports the count.
+//
+//   Select 1 for ZT310 or 2 for ZT870 - 1
+//   F1 F2 F3 F4 F5 FC F3 F0 F1 F0 F0 F0 F0 FC F3 F0        one echo line per entry
+//
+//   ZT310: Processing Succesfully Completed !
+//   Channels Programmed: 1
+//
+// The files are ZT310.prg and ZT310.bin (or ZT870.*) in the current directory. The run's status
+// is 0 when the image was written and reported, 1 otherwise.
+#pragma once
+
+#include "channels/channel_record.hpp"
+#include "platform/byte_stream.hpp"
+#include "run/console.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zt {
+
+inline constexpr std::string_view prompt_text = "Select 1 for ZT310 or 2 for ZT870 - ";
+
+enum ExitStatus : int { exit_success = 0, exit_failure = 1 };
+
+// What the run talks to: the console's two directions, whether the output is a terminal, and
+// where warnings go.
+struct ConsoleStreams {
+    ByteSource& input;
+    ByteSink& output;
+    bool output_is_terminal;
+    ByteSink& errors;
+};
+
+// The whole run on standard input, output and error, with the files of the current directory.
+int run_programming();
+// The same run on the given console; the files are still those of the current directory.
+int run_programming(const ConsoleStreams& streams);
+
+// Prompts until an answer of 1 or 2 and gives "ZT310" or "ZT870"; nothing when the input ends
+// first.
+std::optional<std::string_view> ask_model(ConsoleOutput& out, ConsoleInput& in);
+
+// The answer's number: blanks (space, TAB) skipped, one optional sign, then decimal digits,
+// gathered modulo 65536 and read as signed 16 bits; 0 when there are no digits.
+std::int16_t parse_answer(std::string_view answer);
+
+// Prints the record's 16 bytes as "%02X " groups, byte 0 first, and a line end.
+void echo_record(ConsoleOutput& out, const ChannelRecord& record);
+
+// Prints the blank line, the completion line and the count line.
+void print_report(ConsoleOutput& out, std::string_view model_name, std::uint64_t programmed_count);
+
+} // namespace zt

@@ -1,0 +1,138 @@
+#include "run/programming_run.hpp"
+
+#include "tests/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zt {
+namespace {
+
+TEST(ParseAnswer, TakesTheNumberAtTheStartOfTheLine)
+{
+    const struct {
+        const char* answer;
+        std::int16_t number;
+    } cases[] = {
+        {"1", 1},          {"2", 2},          {"  1", 1},     {"\t2", 2},       {"+1", 1},
+        {"01", 1},         {"1abc", 1},       {"2 5", 2},     {"0", 0},         {"3", 3},
+        {"-1", -1},        {"-2", -2},        {"", 0},        {"abc", 0},       {"- 1", 0},
+        {"+-1", 0},        {"--1", 0},        {"\v1", 0},     {"65537", 1},     {"-65535", 1},
+        {"65538", 2},      {"32768", -32768}, {"-0", 0},      {"99999999999999999999", -1},
+        {"6553600001", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_answer(c.answer), c.number) << '"' << c.answer << '"';
+    }
+}
+
+TEST(EchoRecord, PrintsSixteenHexGroupsAndALineEnd)
+{
+    StringSink sink;
+    {
+        ConsoleOutput out(sink, false);
+        echo_record(out, encode_channel({1, 216125, 10780125}));
+        echo_record(out, ChannelRecord{0x00, 0x0A, 0xFF});
+    }
+    EXPECT_EQ(sink.text(), "F1 F2 F3 F4 F5 FC F3 F0 F1 F0 F0 F0 F0 FC F3 F0 \n"
+                           "00 0A FF 00 00 00 00 00 00 00 00 00 00 00 00 00 \n");
+}
+
+TEST(PrintReport, GivesTheBlankLineTheCompletionLineAndTheTrueCount)
+{
+    StringSink sink;
+    {
+        ConsoleOutput out(sink, false);
+        print_report(out, "ZT870", 100000);
+    }
+    EXPECT_EQ(sink.text(), "\nZT870: Processing Succesfully Completed !\nChannels Programmed: 100000\n");
+}
+
+// Records each write, so a test can see where the output was flushed.
+class RecordingSink final : public ByteSink {
+public:
+    bool write(std::string_view bytes) override
+    {
+        writes.emplace_back(bytes);
+        return true;
+    }
+    std::vector<std::string> writes;
+};
+
+TEST(ConsoleOutput, FlushesEachLineOnATerminalAndBlocksOtherwise)
+{
+    RecordingSink terminal;
+    RecordingSink pipe;
+    {
+        ConsoleOutput on_terminal(terminal, true);
+        ConsoleOutput on_pipe(pipe, false);
+        for (ConsoleOutput* out : {&on_terminal, &on_pipe}) {
+            out->put("one");
+            out->end_line();
+            out->put("two");
+            out->end_line();
+        }
+    }
+    EXPECT_EQ(terminal.writes, (std::vector<std::string>{"one\n", "two\n"}));
+    EXPECT_EQ(pipe.writes, (std::vector<std::string>{"one\ntwo\n"}));
+}
+
+struct DialogueCase {
+    const char* input;
+    std::optional<std::string_view> model;
+    int prompts;
+};
+
+TEST(AskModel, PromptsUntilOneOrTwoOrTheEndOfInput)
+{
+    const DialogueCase cases[] = {
+        {"1\n", "ZT310", 1},
+        {"2\r\n", "ZT870", 1},
+        {"1", "ZT310", 1}, // a last line without its LF still counts
+        {"0\n3\n-1\n-2\n\nabc\n- 1\n2\n", "ZT870", 8},
+        {"65537\n", "ZT310", 1},
+        {"", std::nullopt, 1},
+        {"\r", std::nullopt, 1},
+        {"\x1a"
+         "1\n",
+         std::nullopt, 1},
+        {"3\n\x1a", std::nullopt, 2},
+        {"3", std::nullopt, 2},
+        {"1\x1a", "ZT310", 1},
+    };
+    for (const auto& c : cases) {
+        StringSink sink;
+        test::ChunkedSource source(c.input, 1);
+        ConsoleInput in(source);
+        std::optional<std::string_view> model;
+        {
+            ConsoleOutput out(sink, false);
+            model = ask_model(out, in);
+        }
+        EXPECT_EQ(model, c.model) << '"' << c.input << '"';
+        std::string prompts;
+        for (int i = 0; i < c.prompts; ++i) {
+            prompts += prompt_text;
+        }
+        EXPECT_EQ(sink.text(), prompts) << '"' << c.input << '"';
+    }
+}
+
+TEST(ConsoleInput, ReadsLinesOfAnyLengthWhole)
+{
+    const std::string long_line(100000, '7');
+    const std::string input = long_line + "\nnext\n";
+    test::ChunkedSource source(input, 5000);
+    ConsoleInput in(source);
+    std::string line;
+    ASSERT_TRUE(in.read_line(line));
+    EXPECT_EQ(line, long_line);
+    ASSERT_TRUE(in.read_line(line));
+    EXPECT_EQ(line, "next");
+    EXPECT_FALSE(in.read_line(line));
+}
+
+} // namespace
+} // namespace zt

@@ -1,0 +1,77 @@
+#include "tests/program_runner.hpp"
+
+#include "tests/test_support.hpp"
+
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zt::test {
+
+namespace {
+
+void redirect(const std::filesystem::path& path, int flags, int target)
+{
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0 || ::dup2(fd, target) < 0) {
+        ::_exit(126);
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+ProgramResult run_program(const ProgramRun& run)
+{
+    const ScratchDir capture;
+    const auto input = run.input_path.empty() ? capture / "stdin" : run.input_path;
+    const auto output = run.output_path.empty() ? capture / "stdout" : run.output_path;
+    const auto errors = capture / "stderr";
+    if (run.input_path.empty()) {
+        write_file(input, run.input);
+    }
+
+    std::vector<std::string> words{run.program.string()};
+    words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        if (::chdir(run.directory.c_str()) != 0) {
+            ::_exit(126);
+        }
+        if (run.close_input) {
+            ::close(0);
+        } else {
+            redirect(input, O_RDONLY, 0);
+        }
+        redirect(output, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        redirect(errors, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int wait_status = 0;
+    ::waitpid(pid, &wait_status, 0);
+
+    ProgramResult result;
+    if (WIFEXITED(wait_status)) {
+        result.status = WEXITSTATUS(wait_status);
+    } else if (WIFSIGNALED(wait_status)) {
+        result.signal = WTERMSIG(wait_status);
+    }
+    if (run.output_path.empty()) {
+        result.out = read_file(output);
+    }
+    result.err = read_file(errors);
+    return result;
+}
+
+} // namespace zt::test

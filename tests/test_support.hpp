@@ -1,0 +1,61 @@
+// Helpers shared by the tests: hex text for byte comparisons, scratch directories, files.
+#pragma once
+
+#include "platform/byte_stream.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zt::test {
+
+// "F0 F1 FC" for the bytes {0xF0, 0xF1, 0xFC}: the notation failures are easiest to read in.
+std::string hex(std::span<const std::uint8_t> bytes);
+std::string hex(std::string_view bytes);
+
+// A fresh directory under the system's temporary directory, removed with all it holds.
+class ScratchDir {
+public:
+    ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    ~ScratchDir();
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    [[nodiscard]] std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The current directory set to `dir` for the life of the object.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::filesystem::path& dir);
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+    ~CurrentDirectory();
+
+private:
+    std::filesystem::path previous_;
+};
+
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+std::string read_file(const std::filesystem::path& path);
+
+// The bytes of `text` handed out at most `chunk` at a time, so that every boundary inside a
+// line gets its turn.
+class ChunkedSource final : public ByteSource {
+public:
+    ChunkedSource(std::string_view text, std::size_t chunk) : rest_(text), chunk_(chunk) {}
+    std::size_t read(std::span<char> into) override;
+
+private:
+    std::string_view rest_;
+    std::size_t chunk_;
+};
+
+} // namespace zt::test
