@@ -9,11 +9,17 @@ namespace {
 constexpr char ctrl_z_byte = 26;
 constexpr char carriage_return = 13;
 
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // White space that may stand before a number. LF is white space too, but it ends the line, and
 // a number never continues on the next line.
-constexpr bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+constexpr bool is_blank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 // Applies the text rules to a block as it came from the file: cuts it at a byte 26 and drops
 // every CR. Returns the length of what is left.

@@ -33,7 +33,10 @@ ReadResult read_all(std::string_view text, std::size_t chunk)
     return result;
 }
 
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string repeat(char c, std::size_t n)
+{
+    return std::string(n, c);
+}
 
 struct ListCase {
     std::string name;
@@ -49,47 +52,74 @@ const std::vector<ListCase>& list_cases()
     static const std::vector<ListCase> cases = {
         {"empty file", "", {}, ListEnd::end_of_file},
         {"one line", "1 100 200\n", {E{1, 100, 200}}, ListEnd::end_of_file},
-        {"last line without LF is read", "1 100 200\n2 300 400",
-         {E{1, 100, 200}, E{2, 300, 400}}, ListEnd::end_of_file},
-        {"CR LF reads as LF", "1 100 200\r\n2 300 400\r\n",
-         {E{1, 100, 200}, E{2, 300, 400}}, ListEnd::end_of_file},
-        {"CR alone runs the lines together", "1 100 200\r2 300 400\r", {E{1, 100, 2002}},
+        {"last line without LF is read",
+         "1 100 200\n2 300 400",
+         {E{1, 100, 200}, E{2, 300, 400}},
          ListEnd::end_of_file},
-        {"CR inside a number vanishes", "1\r2 100 200\n", {E{12, 100, 200}},
+        {"CR LF reads as LF",
+         "1 100 200\r\n2 300 400\r\n",
+         {E{1, 100, 200}, E{2, 300, 400}},
          ListEnd::end_of_file},
+        {"CR alone runs the lines together",
+         "1 100 200\r2 300 400\r",
+         {E{1, 100, 2002}},
+         ListEnd::end_of_file},
+        {"CR inside a number vanishes", "1\r2 100 200\n", {E{12, 100, 200}}, ListEnd::end_of_file},
         {"blank line first", "\n1 100 200\n", {}, ListEnd::blank_line},
-        {"blank line in the middle", "1 100 200\n\n2 300 400\n", {E{1, 100, 200}},
+        {"blank line in the middle",
+         "1 100 200\n\n2 300 400\n",
+         {E{1, 100, 200}},
          ListEnd::blank_line},
-        {"line of blanks", "1 100 200\n \t\v\f\n2 300 400\n", {E{1, 100, 200}},
+        {"line of blanks",
+         "1 100 200\n \t\v\f\n2 300 400\n",
+         {E{1, 100, 200}},
          ListEnd::blank_line},
-        {"byte-order mark", "\xEF\xBB\xBF"
-                            "1 100 200\n",
-         {}, ListEnd::not_a_number},
-        {"comment line", "1 100 200\n; channels\n2 300 400\n", {E{1, 100, 200}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "1 100 200\n",
+         {},
          ListEnd::not_a_number},
-        {"byte 26 at a line start", "1 100 200\n\x1a"
-                                    "2 300 400\n",
-         {E{1, 100, 200}}, ListEnd::ctrl_z},
-        {"byte 26 ends the last line", "1 100 200\x1a"
-                                       "2 300 400\n",
-         {E{1, 100, 200}}, ListEnd::ctrl_z},
-        {"byte 26 cuts a number", "1 100 2\x1a"
-                                  "00\n",
-         {E{1, 100, 2}}, ListEnd::ctrl_z},
+        {"comment line",
+         "1 100 200\n; channels\n2 300 400\n",
+         {E{1, 100, 200}},
+         ListEnd::not_a_number},
+        {"byte 26 at a line start",
+         "1 100 200\n\x1a"
+         "2 300 400\n",
+         {E{1, 100, 200}},
+         ListEnd::ctrl_z},
+        {"byte 26 ends the last line",
+         "1 100 200\x1a"
+         "2 300 400\n",
+         {E{1, 100, 200}},
+         ListEnd::ctrl_z},
+        {"byte 26 cuts a number",
+         "1 100 2\x1a"
+         "00\n",
+         {E{1, 100, 2}},
+         ListEnd::ctrl_z},
         {"leading blanks", " \t\f1 100 200\n", {E{1, 100, 200}}, ListEnd::end_of_file},
-        {"words after the entry", "5 100 200" + words + "\n", {E{5, 100, 200}},
+        {"words after the entry",
+         "5 100 200" + words + "\n",
+         {E{5, 100, 200}},
          ListEnd::end_of_file},
         {"a long remark neither ends the list nor makes an entry",
          "5 100 200 " + repeat('x', 90) + " 6 7 8 " + repeat('y', 300) + "\n6 300 400\n",
-         {E{5, 100, 200}, E{6, 300, 400}}, ListEnd::end_of_file},
+         {E{5, 100, 200}, E{6, 300, 400}},
+         ListEnd::end_of_file},
         {"lines of 93, 94 and 95 characters",
          "1 100 200" + repeat(' ', 84) + "\n2 100 200" + repeat(' ', 85) + "\n3 100 200" +
              repeat(' ', 86) + "\n",
-         {E{1, 100, 200}, E{2, 100, 200}, E{3, 100, 200}}, ListEnd::end_of_file},
-        {"white space longer than any buffer", repeat(' ', 200000) + "1 2 3\n", {E{1, 2, 3}},
+         {E{1, 100, 200}, E{2, 100, 200}, E{3, 100, 200}},
          ListEnd::end_of_file},
-        {"digit run longer than any buffer", "1 " + repeat('0', 200000) + "42 3\n",
-         {E{1, 42, 3}}, ListEnd::end_of_file},
+        {"white space longer than any buffer",
+         repeat(' ', 200000) + "1 2 3\n",
+         {E{1, 2, 3}},
+         ListEnd::end_of_file},
+        {"digit run longer than any buffer",
+         "1 " + repeat('0', 200000) + "42 3\n",
+         {E{1, 42, 3}},
+         ListEnd::end_of_file},
         {"minus signs as separators", "1-2-3\n", {E{1, -2, -3}}, ListEnd::end_of_file},
         {"plus signs as separators", "1+2+3\n", {E{1, 2, 3}}, ListEnd::end_of_file},
         {"minus then plus", "-+5 10 20\n", {E{-5, 10, 20}}, ListEnd::end_of_file},
@@ -105,13 +135,21 @@ const std::vector<ListCase>& list_cases()
         {"two numbers at the end of the file", "1 2", {}, ListEnd::too_few_numbers},
         {"letters after the third number", "1 2 3abc\n", {E{1, 2, 3}}, ListEnd::end_of_file},
         {"leading zeros", "007 10 20\n", {E{7, 10, 20}}, ListEnd::end_of_file},
-        {"channel wraps to 16 bits", "65537 10 20\n32768 10 20\n70000 10 20\n",
-         {E{1, 10, 20}, E{-32768, 10, 20}, E{4464, 10, 20}}, ListEnd::end_of_file},
-        {"channels without a slot", "0 10 20\n-3 10 20\n300 10 20\n",
-         {E{0, 10, 20}, E{-3, 10, 20}, E{300, 10, 20}}, ListEnd::end_of_file},
-        {"values wrap to 32 bits", "1 4294967296 2147483648\n1 99999999999 -1\n",
-         {E{1, 0, -2147483647 - 1}, E{1, 1215752191, -1}}, ListEnd::end_of_file},
-        {"NUL is an ordinary character", std::string("1 2 3\n\0 4 5 6\n", 14), {E{1, 2, 3}},
+        {"channel wraps to 16 bits",
+         "65537 10 20\n32768 10 20\n70000 10 20\n",
+         {E{1, 10, 20}, E{-32768, 10, 20}, E{4464, 10, 20}},
+         ListEnd::end_of_file},
+        {"channels without a slot",
+         "0 10 20\n-3 10 20\n300 10 20\n",
+         {E{0, 10, 20}, E{-3, 10, 20}, E{300, 10, 20}},
+         ListEnd::end_of_file},
+        {"values wrap to 32 bits",
+         "1 4294967296 2147483648\n1 99999999999 -1\n",
+         {E{1, 0, -2147483647 - 1}, E{1, 1215752191, -1}},
+         ListEnd::end_of_file},
+        {"NUL is an ordinary character",
+         std::string("1 2 3\n\0 4 5 6\n", 14),
+         {E{1, 2, 3}},
          ListEnd::not_a_number},
         {"blanks at the end of the file", "1 2 3\n  ", {E{1, 2, 3}}, ListEnd::blank_line},
     };
@@ -121,8 +159,8 @@ const std::vector<ListCase>& list_cases()
 TEST(ChannelListReader, DeliversTheEntriesOfEachListAndEndsForItsReason)
 {
     for (const auto& c : list_cases()) {
-        for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{7},
-                                        c.text.size() + 1}) {
+        for (const std::size_t chunk :
+             {std::size_t{1}, std::size_t{2}, std::size_t{7}, c.text.size() + 1}) {
             const ReadResult result = read_all(c.text, chunk);
             EXPECT_EQ(result.entries, c.entries) << c.name << ", read " << chunk << " at a time";
             EXPECT_EQ(result.end, c.end) << c.name << ", read " << chunk << " at a time";

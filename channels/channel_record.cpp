@@ -23,15 +23,16 @@ CodeBlock encode_block(std::int32_t value)
     const std::int32_t high_part = step_count / 64;
     const auto high_byte = static_cast<std::int32_t>(static_cast<std::uint32_t>(high_part) & 0xFFu);
 
-    return CodeBlock{digit(low_part),       digit(low_part / 16), digit(high_part),
+    return CodeBlock{digit(low_part),       digit(low_part / 16),   digit(high_part),
                      digit(high_byte / 16), digit(high_part / 256), closing_bytes[0],
                      closing_bytes[1],      closing_bytes[2]};
 }
 
 ChannelRecord encode_channel(const ChannelEntry& entry)
 {
-    const auto difference = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.first_value) -
-                                                      static_cast<std::uint32_t>(first_value_base));
+    const auto difference =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.first_value) -
+                                  static_cast<std::uint32_t>(first_value_base));
     const CodeBlock second = encode_block(entry.second_value);
     const CodeBlock first = encode_block(difference);
 

@@ -30,8 +30,8 @@ TEST(EncodeBlock, GivesTheDocumentedBytes)
         {32768000, "F0 F0 F0 F0 F0 FC F3 F0"}, // 2^18 steps wrap to zero
         {-125, "FF F3 F0 F0 F0 FC F3 F0"},     // -1 step
         {-249, "FF F3 F0 F0 F0 FC F3 F0"},
-        {-8125, "FF F3 FF FF F0 FC F3 F0"},    // -65 steps: count / 64 truncates to -1
-        {-216000, "F0 F0 F5 FE F0 FC F3 F0"},  // -1728 steps
+        {-8125, "FF F3 FF FF F0 FC F3 F0"},   // -65 steps: count / 64 truncates to -1
+        {-216000, "F0 F0 F5 FE F0 FC F3 F0"}, // -1728 steps
         {std::numeric_limits<std::int32_t>::max(), "FD F1 F3 F9 F8 FC F3 F0"},
         {std::numeric_limits<std::int32_t>::min(), "F3 F2 FD F6 F8 FC F3 F0"},
     };

@@ -10,7 +10,7 @@ void ImageBytes::clear()
     size_ = blank_image_size;
 }
 
-bool ImageBytes::place(int channel, const ChannelRecord& record)
+bool ImageBytes::place_record(std::int16_t channel, const ChannelRecord& record)
 {
     if (!has_slot(channel)) {
         return false;
@@ -30,7 +30,7 @@ void ImageFile::create_blank(const char* name)
 
 bool ImageFile::place_record(std::int16_t channel, const ChannelRecord& record)
 {
-    return image_.place(channel, record);
+    return image_.place_record(channel, record);
 }
 
 bool ImageFile::close()

@@ -25,7 +25,10 @@ inline constexpr std::size_t largest_image_size = slot_size * highest_channel;
 inline constexpr std::uint8_t blank_byte = 0xFF;
 
 // True for the channels that have a slot: 1 to 2048.
-constexpr bool has_slot(int channel) { return channel >= 1 && channel <= highest_channel; }
+constexpr bool has_slot(int channel)
+{
+    return channel >= 1 && channel <= highest_channel;
+}
 
 // The image in memory: the bytes a file would hold, with nothing of the file about it.
 class ImageBytes {
@@ -35,7 +38,7 @@ public:
     void clear();
     // Stores the record in the channel's slot; false, changing nothing, for a channel that has
     // no slot.
-    bool place(int channel, const ChannelRecord& record);
+    bool place_record(std::int16_t channel, const ChannelRecord& record);
     [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {bytes_.data(), size_}; }
 
 private:

@@ -18,7 +18,10 @@ std::string slot(const std::string& image, int channel)
     return image.substr(static_cast<std::size_t>(channel - 1) * slot_size, slot_size);
 }
 
-std::string as_text(const ChannelRecord& record) { return {record.begin(), record.end()}; }
+std::string as_text(const ChannelRecord& record)
+{
+    return {record.begin(), record.end()};
+}
 
 const std::string blank_slot(slot_size, '\xFF');
 
@@ -55,13 +58,18 @@ TEST_F(ImageFileTest, ReplacesAnOldFileLongerOrShorter)
 
 TEST_F(ImageFileTest, PlacesEachRecordInItsSlotAndTheLastForAChannelWins)
 {
-    const std::string image = write_image(
-        {{1, record_a}, {256, record_a}, {5, record_a}, {2, record_b}, {7, record_a}, {7, record_b}});
+    const std::string image = write_image({{1, record_a},
+                                           {256, record_a},
+                                           {5, record_a},
+                                           {2, record_b},
+                                           {7, record_a},
+                                           {7, record_b}});
     ASSERT_EQ(image.size(), 4096u);
     for (int channel = 1; channel <= 256; ++channel) {
-        const std::string expected = channel == 1 || channel == 5 || channel == 256 ? as_text(record_a)
-                                     : channel == 2 || channel == 7                 ? as_text(record_b)
-                                                                                    : blank_slot;
+        const std::string expected = channel == 1 || channel == 5 || channel == 256
+                                         ? as_text(record_a)
+                                     : channel == 2 || channel == 7 ? as_text(record_b)
+                                                                    : blank_slot;
         EXPECT_EQ(slot(image, channel), expected) << "channel " << channel;
     }
 }

@@ -24,7 +24,10 @@ File& File::operator=(File&& other) noexcept
     return *this;
 }
 
-File::~File() { close(); }
+File::~File()
+{
+    close();
+}
 
 File File::open_for_reading(const char* name)
 {
@@ -78,9 +81,15 @@ bool DescriptorSink::write(std::string_view bytes)
     return true;
 }
 
-bool seek_to(int fd, long offset) { return ::lseek(fd, offset, SEEK_SET) == offset; }
+bool seek_to(int fd, long offset)
+{
+    return ::lseek(fd, offset, SEEK_SET) == offset;
+}
 
-bool is_terminal(int fd) { return ::isatty(fd) != 0; }
+bool is_terminal(int fd)
+{
+    return ::isatty(fd) != 0;
+}
 
 void prepare_console()
 {

@@ -16,7 +16,10 @@ namespace zt {
 // and failed() tells.
 class ConsoleOutput {
 public:
-    ConsoleOutput(ByteSink& sink, bool flush_each_line) : sink_(sink), flush_each_line_(flush_each_line) {}
+    ConsoleOutput(ByteSink& sink, bool flush_each_line)
+        : sink_(sink), flush_each_line_(flush_each_line)
+    {
+    }
     ConsoleOutput(const ConsoleOutput&) = delete;
     ConsoleOutput& operator=(const ConsoleOutput&) = delete;
     ~ConsoleOutput() { flush(); }

@@ -1,6 +1,5 @@
 #include "run/programming_run.hpp"
 
-#include "channels/channel_list_reader.hpp"
 #include "image/image_file.hpp"
 #include "platform/file_io.hpp"
 
@@ -37,30 +36,6 @@ void put_line(ConsoleOutput& out, std::string_view text)
     out.end_line();
 }
 
-void warn_no_slot(ConsoleOutput& errors, const std::string& image_name, std::int16_t channel)
-{
-    errors.put(image_name);
-    errors.put(": channel ");
-    put_number(errors, channel);
-    put_line(errors, " has no slot; its record was not stored");
-}
-
-// Reads the list into the image, echoing and counting every entry; the count of entries read.
-std::uint64_t convert_list(ChannelListReader& list, ImageFile& image, ConsoleOutput& out,
-                           ConsoleOutput& errors, const std::string& image_name)
-{
-    std::uint64_t programmed_count = 0;
-    while (const auto entry = list.next_entry()) {
-        const ChannelRecord record = encode_channel(*entry);
-        echo_record(out, record);
-        if (!image.place_record(entry->channel, record)) {
-            warn_no_slot(errors, image_name, entry->channel);
-        }
-        ++programmed_count;
-    }
-    return programmed_count;
-}
-
 int finish(ConsoleOutput& out, ConsoleOutput& errors, int status)
 {
     out.flush();
@@ -73,6 +48,14 @@ int finish(ConsoleOutput& out, ConsoleOutput& errors, int status)
 }
 
 } // namespace
+
+void warn_no_slot(ConsoleOutput& warnings, std::string_view image_name, std::int16_t channel)
+{
+    warnings.put(image_name);
+    warnings.put(": channel ");
+    put_number(warnings, channel);
+    put_line(warnings, " has no slot; its record was not stored");
+}
 
 int run_programming()
 {

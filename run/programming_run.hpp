@@ -11,6 +11,7 @@
 // is 0 when the image was written and reported, 1 otherwise.
 #pragma once
 
+#include "channels/channel_list_reader.hpp"
 #include "channels/channel_record.hpp"
 #include "platform/byte_stream.hpp"
 #include "run/console.hpp"
@@ -47,10 +48,32 @@ std::optional<std::string_view> ask_model(ConsoleOutput& out, ConsoleInput& in);
 // gathered modulo 65536 and read as signed 16 bits; 0 when there are no digits.
 std::int16_t parse_answer(std::string_view answer);
 
+// Writes "NAME.bin: channel N has no slot; its record was not stored" and a line end.
+void warn_no_slot(ConsoleOutput& warnings, std::string_view image_name, std::int16_t channel);
+
 // Prints the record's 16 bytes as "%02X " groups, byte 0 first, and a line end.
 void echo_record(ConsoleOutput& out, const ChannelRecord& record);
 
 // Prints the blank line, the completion line and the count line.
 void print_report(ConsoleOutput& out, std::string_view model_name, std::uint64_t programmed_count);
+
+// Reads every entry of the list in order: encodes it, echoes its record, places the record in
+// the image (an ImageFile, or ImageBytes in memory) and counts it. A channel without a slot is
+// echoed and counted, and a warning names it. Gives the number of entries read.
+template <typename Image>
+std::uint64_t convert_list(ChannelListReader& list, Image& image, ConsoleOutput& out,
+                           ConsoleOutput& warnings, std::string_view image_name)
+{
+    std::uint64_t programmed_count = 0;
+    while (const auto entry = list.next_entry()) {
+        const ChannelRecord record = encode_channel(*entry);
+        echo_record(out, record);
+        if (!image.place_record(entry->channel, record)) {
+            warn_no_slot(warnings, image_name, entry->channel);
+        }
+        ++programmed_count;
+    }
+    return programmed_count;
+}
 
 } // namespace zt

@@ -16,11 +16,12 @@ TEST(ParseAnswer, TakesTheNumberAtTheStartOfTheLine)
         const char* answer;
         std::int16_t number;
     } cases[] = {
-        {"1", 1},          {"2", 2},          {"  1", 1},     {"\t2", 2},       {"+1", 1},
-        {"01", 1},         {"1abc", 1},       {"2 5", 2},     {"0", 0},         {"3", 3},
-        {"-1", -1},        {"-2", -2},        {"", 0},        {"abc", 0},       {"- 1", 0},
-        {"+-1", 0},        {"--1", 0},        {"\v1", 0},     {"65537", 1},     {"-65535", 1},
-        {"65538", 2},      {"32768", -32768}, {"-0", 0},      {"99999999999999999999", -1},
+        {"1", 1},          {"2", 2},          {"  1", 1},   {"\t2", 2},
+        {"+1", 1},         {"01", 1},         {"1abc", 1},  {"2 5", 2},
+        {"0", 0},          {"3", 3},          {"-1", -1},   {"-2", -2},
+        {"", 0},           {"abc", 0},        {"- 1", 0},   {"+-1", 0},
+        {"--1", 0},        {"\v1", 0},        {"65537", 1}, {"-65535", 1},
+        {"65538", 2},      {"32768", -32768}, {"-0", 0},    {"99999999999999999999", -1},
         {"6553600001", 1},
     };
     for (const auto& c : cases) {
@@ -47,7 +48,8 @@ TEST(PrintReport, GivesTheBlankLineTheCompletionLineAndTheTrueCount)
         ConsoleOutput out(sink, false);
         print_report(out, "ZT870", 100000);
     }
-    EXPECT_EQ(sink.text(), "\nZT870: Processing Succesfully Completed !\nChannels Programmed: 100000\n");
+    EXPECT_EQ(sink.text(),
+              "\nZT870: Processing Succesfully Completed !\nChannels Programmed: 100000\n");
 }
 
 // Records each write, so a test can see where the output was flushed.

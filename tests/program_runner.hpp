@@ -9,10 +9,10 @@
 namespace zt::test {
 
 struct ProgramResult {
-    int status = -1;  // the exit status, or -1 when the program did not exit normally
-    int signal = 0;   // the signal that ended it, if one did
-    std::string out;  // standard output
-    std::string err;  // standard error
+    int status = -1; // the exit status, or -1 when the program did not exit normally
+    int signal = 0;  // the signal that ended it, if one did
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 struct ProgramRun {

@@ -25,7 +25,10 @@ public:
     ~ScratchDir();
 
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-    [[nodiscard]] std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+    [[nodiscard]] std::filesystem::path operator/(std::string_view name) const
+    {
+        return path_ / name;
+    }
 
 private:
     std::filesystem::path path_;

@@ -18,8 +18,9 @@ const std::string blank_image(4096, '\xFF');
 
 std::string report(const std::string& model, int count)
 {
-    return "\n" + model + ": Processing Succesfully Completed !\nChannels Programmed: " +
-           std::to_string(count) + "\n";
+    return "\n" + model +
+           ": Processing Succesfully Completed !\nChannels Programmed: " + std::to_string(count) +
+           "\n";
 }
 
 std::string echo(std::int32_t first, std::int32_t second)
@@ -47,10 +48,17 @@ class Ztprog : public ::testing::Test {
 protected:
     test::ProgramResult run(const std::string& input, std::vector<std::string> arguments = {})
     {
-        return test::run_program({ZTPROG_PATH, std::move(arguments), dir_.path(), input, {}, {}, false});
+        return test::run_program(
+            {ZTPROG_PATH, std::move(arguments), dir_.path(), input, {}, {}, false});
     }
-    void write(const std::string& name, const std::string& bytes) { test::write_file(dir_ / name, bytes); }
-    [[nodiscard]] std::string read(const std::string& name) const { return test::read_file(dir_ / name); }
+    void write(const std::string& name, const std::string& bytes)
+    {
+        test::write_file(dir_ / name, bytes);
+    }
+    [[nodiscard]] std::string read(const std::string& name) const
+    {
+        return test::read_file(dir_ / name);
+    }
     [[nodiscard]] bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
     test::ScratchDir dir_;
@@ -64,7 +72,8 @@ TEST_F(Ztprog, ProgramsAListEchoingEveryRecordAndReportingTheCount)
                               report("ZT310", 3));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read("ZT310.bin"), image_with({{1, record_bytes(216000, 0)}, {5, record_bytes(433125, 145000)}}));
+    EXPECT_EQ(read("ZT310.bin"),
+              image_with({{1, record_bytes(216000, 0)}, {5, record_bytes(433125, 145000)}}));
 }
 
 TEST_F(Ztprog, AsksAgainUntilTheAnswerIsOneOrTwo)
@@ -87,8 +96,9 @@ TEST_F(Ztprog, TakesALastAnswerWithoutALineEnd)
 
 TEST_F(Ztprog, EndsWithoutAFileWhenNoModelIsSelected)
 {
-    for (const std::string input : {"", "3\n", "\x1a"
-                                               "1\n",
+    for (const std::string input : {"", "3\n",
+                                    "\x1a"
+                                    "1\n",
                                     "7"}) {
         const auto result = run(input);
         const int prompts = input.empty() || input[0] == '\x1a' ? 1 : 2;
@@ -126,7 +136,8 @@ TEST_F(Ztprog, AnImageThatCannotBeWrittenIsReportedInsteadOfSuccess)
     write("ZT310.prg", "1 216000 0\n2 216125 125\n");
     fs::create_directory(dir_ / "ZT310.bin");
     auto result = run("1\n");
-    EXPECT_EQ(result.out, prompt + echo(216000, 0) + echo(216125, 125) + "Error writing file: ZT310.bin\n");
+    EXPECT_EQ(result.out,
+              prompt + echo(216000, 0) + echo(216125, 125) + "Error writing file: ZT310.bin\n");
     EXPECT_EQ(result.status, 1);
 
     write("ZT870.prg", "1 216000 0\n");
@@ -162,10 +173,10 @@ TEST_F(Ztprog, ChannelsPast256LengthenTheImage)
     write("ZT310.prg", "300 216000 0\n2048 216125 125\n1 216000 0\n");
     const auto result = run("1\n");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read("ZT310.bin"),
-              image_with({{1, record_bytes(216000, 0)}, {300, record_bytes(216000, 0)},
-                          {2048, record_bytes(216125, 125)}},
-                         32768));
+    EXPECT_EQ(read("ZT310.bin"), image_with({{1, record_bytes(216000, 0)},
+                                             {300, record_bytes(216000, 0)},
+                                             {2048, record_bytes(216125, 125)}},
+                                            32768));
 }
 
 TEST_F(Ztprog, ReadsCrLfListsLongRemarksAndStopsAtTheFirstNonEntry)
@@ -173,8 +184,8 @@ TEST_F(Ztprog, ReadsCrLfListsLongRemarksAndStopsAtTheFirstNonEntry)
     write("ZT870.prg", "1 216000 0\r\n2 216125 125 " + std::string(500, '#') +
                            " 3 4 5\r\n3 216250 250\r\n; the rest is not read\r\n4 216000 0\r\n");
     const auto result = run("2\r\n");
-    EXPECT_EQ(result.out,
-              prompt + echo(216000, 0) + echo(216125, 125) + echo(216250, 250) + report("ZT870", 3));
+    EXPECT_EQ(result.out, prompt + echo(216000, 0) + echo(216125, 125) + echo(216250, 250) +
+                              report("ZT870", 3));
     EXPECT_EQ(result.status, 0);
 }
 
@@ -187,14 +198,16 @@ TEST_F(Ztprog, ShowsTheTrueCountOfALongList)
     write("ZT310.prg", list);
     const auto result = run("1\n");
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.out.ends_with(report("ZT310", 40000))) << result.out.substr(result.out.size() - 100);
+    EXPECT_TRUE(result.out.ends_with(report("ZT310", 40000)))
+        << result.out.substr(result.out.size() - 100);
     EXPECT_EQ(result.out.size(), prompt.size() + 40000 * 49 + report("ZT310", 40000).size());
 }
 
 TEST_F(Ztprog, AFullStandardOutputFailsTheRunButTheImageIsComplete)
 {
     write("ZT310.prg", "1 216000 0\n2 216125 125\n");
-    const auto result = test::run_program({ZTPROG_PATH, {}, dir_.path(), "1\n", {}, "/dev/full", false});
+    const auto result =
+        test::run_program({ZTPROG_PATH, {}, dir_.path(), "1\n", {}, "/dev/full", false});
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(read("ZT310.bin"),
