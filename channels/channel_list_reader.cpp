@@ -1,5 +1,6 @@
 #include "channels/channel_list_reader.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace zt {
@@ -8,6 +9,7 @@ namespace {
 
 constexpr char ctrl_z_byte = 26;
 constexpr char carriage_return = 13;
+constexpr int end_of_text = -1;
 
 constexpr bool is_digit(int c)
 {
@@ -41,7 +43,140 @@ std::size_t clean_block(char* data, std::size_t size, bool& met_ctrl_z)
     return static_cast<std::size_t>(out - data);
 }
 
+// Just past the last LF of data[0, size), or 0 when there is none.
+std::size_t past_last_lf(const char* data, std::size_t size)
+{
+    while (size != 0 && data[size - 1] != '\n') {
+        --size;
+    }
+    return size;
+}
+
+// A line that stands whole in the buffer. Its LF stops every loop, so none needs a bound.
+class LineCursor {
+public:
+    explicit LineCursor(const char* at) : at_(at) {}
+
+    [[nodiscard]] int peek() const { return static_cast<unsigned char>(*at_); }
+    void advance() { ++at_; }
+    void skip_blanks()
+    {
+        while (is_blank(peek())) {
+            ++at_;
+        }
+    }
+    // The digits standing here (at least one), eight at a time: the bytes are read as one
+    // little-endian word, the first non-digit is found by its bits, and the digits before it are
+    // combined pairwise, then in fours, then in eights. The bytes read past the line's LF are
+    // never used; the buffer has room for them.
+    std::uint32_t take_digits()
+    {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at_, sizeof word);
+        word ^= 0x3030303030303030u; // a digit byte becomes its value, 0 to 9
+        // A byte is no digit when its upper half is set, or when adding 6 sets it (10 to 15).
+        // A carry out of such a byte can only spoil the bytes behind it, which are not used.
+        const std::uint64_t not_digit = (word | (word + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+        const auto count = static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
+        std::uint64_t v = word << (8 * (8 - count)); // leading zero digits fill the low bytes
+        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+        v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+        at_ += count;
+        auto value = static_cast<std::uint32_t>(v);
+        while (is_digit(peek())) { // a ninth digit and more, wrapping modulo 2^32
+            value = value * 10u + static_cast<std::uint32_t>(*at_++ - '0');
+        }
+        return value;
+    }
+    [[nodiscard]] const char* position() const { return at_; }
+
+private:
+    const char* at_;
+};
+
+// Reads the three numbers of an entry from where the cursor stands. Gives ListEnd::not_ended
+// when all three were read, otherwise why the line is not an entry.
+template <typename Cursor> ListEnd scan_entry(Cursor& cursor, std::array<std::uint32_t, 3>& numbers)
+{
+#pragma GCC unroll 3
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        cursor.skip_blanks();
+        const int first = cursor.peek();
+        const bool negative = first == '-';
+        if (negative) {
+            cursor.advance();
+        }
+        if (cursor.peek() == '+') {
+            cursor.advance();
+        }
+        if (!is_digit(cursor.peek())) {
+            if (first == '-' || first == '+') {
+                return ListEnd::sign_without_digit;
+            }
+            if (first == '\n' || first == end_of_text) {
+                return i == 0 ? ListEnd::blank_line : ListEnd::too_few_numbers;
+            }
+            return ListEnd::not_a_number;
+        }
+        const std::uint32_t value = cursor.take_digits();
+        numbers[i] = negative ? 0u - value : value;
+    }
+    return ListEnd::not_ended;
+}
+
+ChannelEntry make_entry(const std::array<std::uint32_t, 3>& numbers)
+{
+    return ChannelEntry{static_cast<std::int16_t>(static_cast<std::uint16_t>(numbers[0])),
+                        static_cast<std::int32_t>(numbers[1]),
+                        static_cast<std::int32_t>(numbers[2])};
+}
+
 } // namespace
+
+// A line longer than the buffer, read a character at a time with the buffer refilled under it.
+class ChannelListReader::StreamCursor {
+public:
+    explicit StreamCursor(ChannelListReader& reader) : r_(reader) {}
+
+    int peek()
+    {
+        if (r_.pos_ == r_.end_ && !r_.refill()) {
+            return end_of_text;
+        }
+        return static_cast<unsigned char>(r_.buffer_[r_.pos_]);
+    }
+    void advance() { ++r_.pos_; }
+    void skip_blanks()
+    {
+        while (is_blank(peek())) {
+            advance();
+        }
+    }
+    std::uint32_t take_digits()
+    {
+        std::uint32_t value = 0;
+        for (int c = peek(); is_digit(c); c = peek()) {
+            value = value * 10u + static_cast<std::uint32_t>(c - '0');
+            advance();
+        }
+        return value;
+    }
+    void skip_rest_of_line()
+    {
+        do {
+            const char* from = r_.buffer_.data() + r_.pos_;
+            if (const void* lf = std::memchr(from, '\n', r_.end_ - r_.pos_)) {
+                r_.pos_ += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
+                return;
+            }
+            r_.pos_ = r_.end_;
+        } while (r_.refill());
+    }
+
+private:
+    ChannelListReader& r_;
+};
 
 bool ChannelListReader::open(const char* name)
 {
@@ -67,6 +202,7 @@ void ChannelListReader::start(ByteSource& source)
     source_done_ = false;
     met_ctrl_z_ = false;
     pos_ = 0;
+    complete_ = 0;
     end_ = 0;
     line_number_ = 0;
     end_reason_ = ListEnd::not_ended;
@@ -84,28 +220,37 @@ std::optional<ChannelEntry> ChannelListReader::next_entry()
     if (end_reason_ != ListEnd::not_ended) {
         return std::nullopt;
     }
-    if (peek() == end_of_text) {
-        return end_with(met_ctrl_z_ ? ListEnd::ctrl_z : ListEnd::end_of_file);
+    if (!whole_line_ready()) {
+        if (pos_ == end_) {
+            return end_with(met_ctrl_z_ ? ListEnd::ctrl_z : ListEnd::end_of_file);
+        }
+        return scan_overlong_line();
     }
     ++line_number_;
-
+    LineCursor cursor(buffer_.data() + pos_);
     std::array<std::uint32_t, 3> numbers{};
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        skip_blanks();
-        const int c = peek();
-        if (!scan_number(numbers[i])) {
-            if (c == '\n' || c == end_of_text) {
-                return end_with(i == 0 ? ListEnd::blank_line : ListEnd::too_few_numbers);
-            }
-            return end_with(c == '-' || c == '+' ? ListEnd::sign_without_digit
-                                                 : ListEnd::not_a_number);
-        }
+    if (const ListEnd failure = scan_entry(cursor, numbers); failure != ListEnd::not_ended) {
+        return end_with(failure);
     }
-    skip_rest_of_line();
+    const char* rest = cursor.position();
+    if (*rest != '\n') {
+        rest = static_cast<const char*>(
+            std::memchr(rest, '\n', static_cast<std::size_t>(buffer_.data() + complete_ - rest)));
+    }
+    pos_ = static_cast<std::size_t>(rest - buffer_.data()) + 1;
+    return make_entry(numbers);
+}
 
-    return ChannelEntry{static_cast<std::int16_t>(static_cast<std::uint16_t>(numbers[0])),
-                        static_cast<std::int32_t>(numbers[1]),
-                        static_cast<std::int32_t>(numbers[2])};
+std::optional<ChannelEntry> ChannelListReader::scan_overlong_line()
+{
+    ++line_number_;
+    StreamCursor cursor(*this);
+    std::array<std::uint32_t, 3> numbers{};
+    if (const ListEnd failure = scan_entry(cursor, numbers); failure != ListEnd::not_ended) {
+        return end_with(failure);
+    }
+    cursor.skip_rest_of_line();
+    return make_entry(numbers);
 }
 
 std::optional<ChannelEntry> ChannelListReader::end_with(ListEnd reason)
@@ -114,83 +259,52 @@ std::optional<ChannelEntry> ChannelListReader::end_with(ListEnd reason)
     return std::nullopt;
 }
 
-int ChannelListReader::peek()
+// True when a whole line, up to and including its LF, stands in the buffer at pos_. False at
+// the end of the text, or when the line is longer than the buffer.
+bool ChannelListReader::whole_line_ready()
 {
-    if (pos_ == end_ && !refill()) {
-        return end_of_text;
-    }
-    return static_cast<unsigned char>(buffer_[pos_]);
-}
-
-// Called only when every byte of the buffer has been taken, so the buffer starts afresh.
-bool ChannelListReader::refill()
-{
-    while (!source_done_) {
-        std::size_t got = source_->read(buffer_);
-        if (got == 0) {
-            source_done_ = true;
-            break;
+    while (pos_ == complete_) {
+        if (!refill()) {
+            return false;
         }
-        got = clean_block(buffer_.data(), got, met_ctrl_z_);
-        source_done_ = met_ctrl_z_;
-        pos_ = 0;
-        end_ = got;
-        if (got != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void ChannelListReader::skip_blanks()
-{
-    while (is_blank(peek())) {
-        ++pos_;
-    }
-}
-
-// Takes one number where the next character stands: "-", then "+", both optional, then digits.
-// False when no digit follows the signs; the characters taken stay taken, since a failed number
-// ends the list.
-bool ChannelListReader::scan_number(std::uint32_t& value)
-{
-    bool negative = false;
-    if (peek() == '-') {
-        negative = true;
-        ++pos_;
-    }
-    if (peek() == '+') {
-        ++pos_;
-    }
-    if (!is_digit(peek())) {
-        return false;
-    }
-    value = 0;
-    do {
-        const char* p = buffer_.data() + pos_;
-        const char* const stop = buffer_.data() + end_;
-        while (p != stop && is_digit(*p)) {
-            value = value * 10u + static_cast<std::uint32_t>(*p - '0');
-            ++p;
-        }
-        pos_ = static_cast<std::size_t>(p - buffer_.data());
-    } while (pos_ == end_ && refill());
-    if (negative) {
-        value = 0u - value;
     }
     return true;
 }
 
-void ChannelListReader::skip_rest_of_line()
+// Moves the unread text to the front of the buffer and reads more behind it. At the end of the
+// file a last line without LF is given one, so that it reads like any other. False when nothing
+// could be added: the text has ended, or the buffer is full.
+bool ChannelListReader::refill()
 {
-    do {
-        const char* start = buffer_.data() + pos_;
-        if (const void* lf = std::memchr(start, '\n', end_ - pos_)) {
-            pos_ = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data()) + 1;
-            return;
+    if (pos_ != 0) {
+        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+        complete_ = complete_ > pos_ ? complete_ - pos_ : 0;
+        end_ -= pos_;
+        pos_ = 0;
+    }
+    while (!source_done_ && end_ < buffer_size) {
+        char* const free = buffer_.data() + end_;
+        std::size_t got = source_->read({free, buffer_size - end_});
+        if (got == 0) {
+            source_done_ = true;
+            break;
         }
-        pos_ = end_;
-    } while (refill());
+        got = clean_block(free, got, met_ctrl_z_);
+        source_done_ = met_ctrl_z_;
+        if (const std::size_t whole = past_last_lf(free, got); whole != 0) {
+            complete_ = end_ + whole;
+        }
+        end_ += got;
+        if (got != 0) {
+            return true;
+        }
+    }
+    if (source_done_ && complete_ != end_) {
+        buffer_[end_++] = '\n';
+        complete_ = end_;
+        return true;
+    }
+    return false;
 }
 
 } // namespace zt

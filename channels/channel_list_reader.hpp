@@ -58,15 +58,17 @@ public:
     [[nodiscard]] bool met_ctrl_z() const { return met_ctrl_z_; }
 
 private:
-    static constexpr int end_of_text = -1;
+    class StreamCursor;
+
     static constexpr std::size_t buffer_size = 64 * 1024;
+    // Room behind the text for the LF that a last line may lack, and for reading eight bytes at
+    // a time up to the end of a line.
+    static constexpr std::size_t padding = 16;
 
     void start(ByteSource& source);
-    int peek();
+    bool whole_line_ready();
     bool refill();
-    void skip_blanks();
-    bool scan_number(std::uint32_t& value);
-    void skip_rest_of_line();
+    std::optional<ChannelEntry> scan_overlong_line();
     std::optional<ChannelEntry> end_with(ListEnd reason);
 
     File file_;
@@ -74,11 +76,12 @@ private:
     ByteSource* source_ = nullptr;
     bool source_done_ = true;
     bool met_ctrl_z_ = false;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
+    std::size_t pos_ = 0;      // the next character to read
+    std::size_t complete_ = 0; // just past the last LF in the buffer: lines before it are whole
+    std::size_t end_ = 0;      // just past the text in the buffer
     std::size_t line_number_ = 0;
     ListEnd end_reason_ = ListEnd::not_ended;
-    std::array<char, buffer_size> buffer_{};
+    std::array<char, buffer_size + padding> buffer_{};
 };
 
 } // namespace zt

@@ -168,6 +168,32 @@ TEST(ChannelListReader, DeliversTheEntriesOfEachListAndEndsForItsReason)
     }
 }
 
+// Numbers of every length from 1 to 24 digits, each gathered modulo 2^32 as it is written,
+// standing at every offset that a run of blanks before them gives.
+TEST(ChannelListReader, GathersDigitRunsOfEveryLengthModulo2To32)
+{
+    std::string text;
+    Entries expected;
+    std::uint32_t seed = 12345;
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t blanks = 1; blanks <= 9; ++blanks) {
+            std::string digits;
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < length; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const char digit = static_cast<char>('0' + (seed >> 16) % 10);
+                digits += digit;
+                value = value * 10u + static_cast<std::uint32_t>(digit - '0');
+            }
+            text += "7" + std::string(blanks, ' ') + digits + " -" + digits + "x\n";
+            expected.push_back({7, static_cast<std::int32_t>(value),
+                                static_cast<std::int32_t>(0u - value)});
+        }
+    }
+    EXPECT_EQ(read_all(text, 4096).entries, expected);
+    EXPECT_EQ(read_all(text, 3).entries, expected);
+}
+
 TEST(ChannelListReader, CountsTheLinesItLooksAt)
 {
     EXPECT_EQ(read_all("1 2 3\n4 5 6\nnot an entry\n7 8 9\n", 4096).last_line, 3u);

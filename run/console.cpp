@@ -18,14 +18,6 @@ void ConsoleOutput::put(std::string_view text)
     }
 }
 
-void ConsoleOutput::end_line()
-{
-    put("\n");
-    if (flush_each_line_) {
-        flush();
-    }
-}
-
 void ConsoleOutput::flush()
 {
     if (used_ != 0 && !failed_) {

@@ -25,8 +25,25 @@ public:
     ~ConsoleOutput() { flush(); }
 
     void put(std::string_view text);
+    // Room for `size` bytes (at most 64 KiB) in the buffer, to be filled and then taken with
+    // commit(). Lets a caller format straight into the output.
+    char* reserve(std::size_t size)
+    {
+        if (buffer_.size() - used_ < size) {
+            flush();
+        }
+        return buffer_.data() + used_;
+    }
+    void commit(std::size_t size) { used_ += size; }
     // A line end: "\n", which a text-mode console on Windows turns into CR LF.
-    void end_line();
+    void end_line()
+    {
+        *reserve(1) = '\n';
+        commit(1);
+        if (flush_each_line_) {
+            flush();
+        }
+    }
     void flush();
     [[nodiscard]] bool failed() const { return failed_; }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 namespace zt {
@@ -13,12 +14,13 @@ namespace {
 
 constexpr std::array<std::string_view, 2> model_names{"ZT310", "ZT870"};
 
-// "XX " for every byte value, so an echo line is sixteen copies out of one table.
+// "XX  " for every byte value, as the four bytes of one word: an echo line is sixteen
+// overlapping four-byte stores, three bytes apart, out of one table.
 constexpr auto hex_groups = [] {
     constexpr std::string_view digits = "0123456789ABCDEF";
-    std::array<std::array<char, 3>, 256> table{};
+    std::array<std::array<char, 4>, 256> table{};
     for (std::size_t b = 0; b < table.size(); ++b) {
-        table[b] = {digits[b >> 4], digits[b & 0x0F], ' '};
+        table[b] = {digits[b >> 4], digits[b & 0x0F], ' ', ' '};
     }
     return table;
 }();
@@ -140,12 +142,13 @@ std::int16_t parse_answer(std::string_view answer)
 
 void echo_record(ConsoleOutput& out, const ChannelRecord& record)
 {
-    std::array<char, 3 * std::tuple_size_v<ChannelRecord>> line{};
+    constexpr std::size_t line_size = 3 * std::tuple_size_v<ChannelRecord>;
+    char* const line = out.reserve(line_size + 1); // the last store reaches one byte further
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < record.size(); ++i) {
-        const auto& group = hex_groups[record[i]];
-        std::copy(group.begin(), group.end(), line.begin() + static_cast<std::ptrdiff_t>(3 * i));
+        std::memcpy(line + 3 * i, hex_groups[record[i]].data(), 4);
     }
-    out.put({line.data(), line.size()});
+    out.commit(line_size);
     out.end_line();
 }
 
