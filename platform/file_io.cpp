@@ -94,7 +94,7 @@ bool is_terminal(int fd)
 void prepare_console()
 {
 #ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
 }
 
