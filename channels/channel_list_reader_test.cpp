@@ -218,13 +218,13 @@ TEST(ChannelListReader, ReadsANamedFileAndRefusesWhatIsNoFile)
     std::filesystem::create_directory(dir / "ZT870.prg");
 
     ChannelListReader reader;
-    ASSERT_TRUE(reader.open((dir / "ZT310.prg").c_str()));
+    ASSERT_TRUE(reader.open((dir / "ZT310.prg").string().c_str()));
     EXPECT_EQ(reader.next_entry(), (ChannelEntry{3, 216000, 0}));
     EXPECT_FALSE(reader.next_entry());
     reader.close();
 
-    EXPECT_FALSE(reader.open((dir / "missing.prg").c_str()));
-    EXPECT_FALSE(reader.open((dir / "ZT870.prg").c_str()));
+    EXPECT_FALSE(reader.open((dir / "missing.prg").string().c_str()));
+    EXPECT_FALSE(reader.open((dir / "ZT870.prg").string().c_str()));
 }
 
 } // namespace

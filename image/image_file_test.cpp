@@ -31,7 +31,7 @@ protected:
     std::string write_image(std::initializer_list<std::pair<std::int16_t, ChannelRecord>> records)
     {
         ImageFile image;
-        image.create_blank(path().c_str());
+        image.create_blank(path().string().c_str());
         for (const auto& [channel, record] : records) {
             image.place_record(channel, record);
         }
@@ -92,7 +92,7 @@ TEST_F(ImageFileTest, ChannelsPast256LengthenTheImageWithBlankGaps)
 TEST_F(ImageFileTest, ChannelsWithoutASlotChangeNothing)
 {
     ImageFile image;
-    image.create_blank(path().c_str());
+    image.create_blank(path().string().c_str());
     for (const std::int16_t channel : {std::int16_t{0}, std::int16_t{-1}, std::int16_t{2049},
                                        std::int16_t{-32768}, std::int16_t{32767}}) {
         EXPECT_FALSE(image.place_record(channel, record_a)) << "channel " << channel;
@@ -107,7 +107,7 @@ TEST_F(ImageFileTest, ChannelsWithoutASlotChangeNothing)
 TEST_F(ImageFileTest, TheBlankImageIsOnDiskBeforeClose)
 {
     ImageFile image;
-    image.create_blank(path().c_str());
+    image.create_blank(path().string().c_str());
     EXPECT_EQ(test::read_file(path()), std::string(4096, '\xFF'));
     EXPECT_TRUE(image.close());
 }
@@ -116,7 +116,7 @@ TEST_F(ImageFileTest, CloseReportsAnImageThatCouldNotBeWritten)
 {
     std::filesystem::create_directory(path());
     ImageFile in_place_of_a_directory;
-    in_place_of_a_directory.create_blank(path().c_str());
+    in_place_of_a_directory.create_blank(path().string().c_str());
     in_place_of_a_directory.place_record(1, record_a);
     EXPECT_FALSE(in_place_of_a_directory.close());
 

@@ -1,17 +1,42 @@
 #include "platform/file_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
 
 namespace zt {
+
+namespace {
+
+// How many bytes one read or write may ask for. The Windows C runtime counts them in an unsigned
+// int and answers in an int; a longer request is served in several turns by the loops below.
+#ifdef _WIN32
+using transfer_count = unsigned int;
+constexpr auto largest_transfer = static_cast<std::size_t>(std::numeric_limits<int>::max());
+#else
+using transfer_count = std::size_t;
+constexpr auto largest_transfer = static_cast<std::size_t>(std::numeric_limits<ssize_t>::max());
+#endif
+
+transfer_count transfer_size(std::size_t wanted)
+{
+    return static_cast<transfer_count>(std::min(wanted, largest_transfer));
+}
+
+} // namespace
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -56,7 +81,7 @@ bool File::close()
 std::size_t DescriptorSource::read(std::span<char> into)
 {
     for (;;) {
-        const auto n = ::read(fd_, into.data(), into.size());
+        const auto n = ::read(fd_, into.data(), transfer_size(into.size()));
         if (n >= 0) {
             return static_cast<std::size_t>(n);
         }
@@ -69,7 +94,7 @@ std::size_t DescriptorSource::read(std::span<char> into)
 bool DescriptorSink::write(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const auto n = ::write(fd_, bytes.data(), bytes.size());
+        const auto n = ::write(fd_, bytes.data(), transfer_size(bytes.size()));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -95,6 +120,14 @@ void prepare_console()
 {
 #ifdef SIGPIPE
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+#endif
+#ifdef _WIN32
+    // Answers are read byte for byte, so that the program's own rules, not the C runtime's, say
+    // what a CR or a byte 26 does. Console text goes out in text mode, where every "\n" becomes
+    // CR LF as on the device's own system.
+    ::_setmode(standard_input, _O_BINARY);
+    ::_setmode(standard_output, _O_TEXT);
+    ::_setmode(standard_error, _O_TEXT);
 #endif
 }
 
