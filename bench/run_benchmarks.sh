@@ -28,12 +28,14 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+if [ -n "$build_dir" ]; then
+  build_dir=$(cd "$build_dir" && pwd)
+fi
 cd "$(dirname "$0")/.."
 if [ -z "$build_dir" ]; then
   cmake --workflow --preset bench >/dev/null
-  build_dir=build/bench
+  build_dir=$PWD/build/bench
 fi
-build_dir=$(cd "$build_dir" && pwd)
 ztprog=$build_dir/ztprog
 return_zero=$build_dir/bench/zt_return_zero
 timer=$build_dir/bench/zt_run_timer
@@ -83,9 +85,9 @@ for n in "${sizes[@]}"; do
   mkdir "$dir"
   generate_list "$n" >"$dir/ZT310.prg"
   # The run must be a whole, successful one before its time means anything.
-  report=$(cd "$dir" && "$ztprog" <"$scratch/answer" | tail -n 1)
-  if [ "$report" != "Channels Programmed: $n" ]; then
-    echo "ztprog on $n entries ended with \"$report\"" >&2
+  if ! report=$(cd "$dir" && "$ztprog" <"$scratch/answer" | tail -n 1) ||
+    [ "$report" != "Channels Programmed: $n" ]; then
+    echo "ztprog failed on $n entries; its last line: \"$report\"" >&2
     exit 1
   fi
   r=$rounds
