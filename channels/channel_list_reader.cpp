@@ -295,6 +295,7 @@ bool ChannelListReader::refill()
             complete_ = end_ + whole;
         }
         end_ += got;
+        std::memset(buffer_.data() + end_, 0, padding);
         if (got != 0) {
             return true;
         }

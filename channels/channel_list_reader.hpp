@@ -81,7 +81,9 @@ private:
     std::size_t end_ = 0;      // just past the text in the buffer
     std::size_t line_number_ = 0;
     ListEnd end_reason_ = ListEnd::not_ended;
-    std::array<char, buffer_size + padding> buffer_{};
+    // Left unset, so that a short list touches only the pages its text fills; refill() sets the
+    // padding behind the text it reads.
+    std::array<char, buffer_size + padding> buffer_;
 };
 
 } // namespace zt

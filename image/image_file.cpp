@@ -4,9 +4,11 @@
 
 namespace zt {
 
+// Only the blank image's bytes are set here; the slots past it are set when the image grows
+// over them, so a short image leaves the rest of the array untouched.
 void ImageBytes::clear()
 {
-    bytes_.fill(blank_byte);
+    std::fill_n(bytes_.begin(), blank_image_size, blank_byte);
     size_ = blank_image_size;
 }
 
@@ -16,16 +18,23 @@ bool ImageBytes::place_record(std::int16_t channel, const ChannelRecord& record)
         return false;
     }
     const std::size_t offset = static_cast<std::size_t>(channel - 1) * slot_size;
-    std::copy(record.begin(), record.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
-    size_ = std::max(size_, offset + slot_size);
+    const auto slot = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
+    if (offset >= size_) {
+        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(size_), slot, blank_byte);
+        size_ = offset + slot_size;
+    }
+    std::copy(record.begin(), record.end(), slot);
     return true;
 }
 
+// An existing image is written over and cut to the blank image's length rather than truncated
+// to nothing first. It holds the same bytes either way, but truncating a file whose last image
+// is still on its way to the disk waits for that write, and costs more than the rest of a run.
 void ImageFile::create_blank(const char* name)
 {
     image_.clear();
-    file_ = File::create_truncated(name);
-    failed_ = !file_.valid() || !write_image();
+    file_ = File::open_for_update(name);
+    failed_ = !file_.valid() || !write_image() || !shorten_to(file_.fd(), blank_image_size);
 }
 
 bool ImageFile::place_record(std::int16_t channel, const ChannelRecord& record)

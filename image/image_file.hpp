@@ -42,7 +42,7 @@ public:
     [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {bytes_.data(), size_}; }
 
 private:
-    std::array<std::uint8_t, largest_image_size> bytes_{};
+    std::array<std::uint8_t, largest_image_size> bytes_; // bytes past size_ are not yet set
     std::size_t size_ = blank_image_size;
 };
 

@@ -112,6 +112,33 @@ TEST_F(ImageFileTest, TheBlankImageIsOnDiskBeforeClose)
     EXPECT_TRUE(image.close());
 }
 
+TEST_F(ImageFileTest, TheBlankImageReplacesAnOldOneBeforeClose)
+{
+    for (const std::size_t old_size : {std::size_t{100}, std::size_t{4096}, std::size_t{40000}}) {
+        test::write_file(path(), std::string(old_size, 'x'));
+        ImageFile image;
+        image.create_blank(path().c_str());
+        EXPECT_EQ(test::read_file(path()), std::string(4096, '\xFF')) << old_size << " bytes";
+        EXPECT_TRUE(image.close());
+    }
+}
+
+TEST(ImageBytes, AnImageAfterClearKeepsNothingOfTheLastOne)
+{
+    ImageBytes image;
+    for (int channel = 1; channel <= highest_channel; ++channel) {
+        image.place_record(static_cast<std::int16_t>(channel), record_a);
+    }
+    image.clear();
+    EXPECT_EQ(image.bytes().size(), 4096u);
+    image.place_record(highest_channel, record_b);
+    const auto bytes = image.bytes();
+    ASSERT_EQ(bytes.size(), largest_image_size);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end() - slot_size),
+              std::string(largest_image_size - slot_size, '\xFF'));
+    EXPECT_EQ(std::string(bytes.end() - slot_size, bytes.end()), as_text(record_b));
+}
+
 TEST_F(ImageFileTest, CloseReportsAnImageThatCouldNotBeWritten)
 {
     std::filesystem::create_directory(path());

@@ -69,6 +69,11 @@ File File::create_truncated(const char* name)
     return File(::open(name, O_RDWR | O_CREAT | O_TRUNC | O_BINARY, 0666));
 }
 
+File File::open_for_update(const char* name)
+{
+    return File(::open(name, O_RDWR | O_CREAT | O_BINARY, 0666));
+}
+
 bool File::close()
 {
     if (fd_ < 0) {
@@ -109,6 +114,15 @@ bool DescriptorSink::write(std::string_view bytes)
 bool seek_to(int fd, long offset)
 {
     return ::lseek(fd, offset, SEEK_SET) == offset;
+}
+
+bool shorten_to(int fd, long size)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return false;
+    }
+    return !S_ISREG(info.st_mode) || info.st_size <= size || ::ftruncate(fd, size) == 0;
 }
 
 bool is_terminal(int fd)

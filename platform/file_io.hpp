@@ -24,6 +24,9 @@ public:
     static File open_for_reading(const char* name);
     // Creates a file for reading and writing, or truncates the existing one to zero length.
     static File create_truncated(const char* name);
+    // Opens a file for reading and writing, creating it when it is missing; an existing file
+    // keeps its bytes until they are written over.
+    static File open_for_update(const char* name);
 
     [[nodiscard]] bool valid() const { return fd_ >= 0; }
     [[nodiscard]] int fd() const { return fd_; }
@@ -56,6 +59,10 @@ private:
 
 // Sets the descriptor's position to `offset` bytes from the start of the file.
 bool seek_to(int fd, long offset);
+
+// Cuts a regular file that is longer than `size` bytes down to `size`. Anything else, a shorter
+// file or a device, is left as it is; false only when the cut fails.
+bool shorten_to(int fd, long size);
 
 bool is_terminal(int fd);
 

@@ -54,7 +54,9 @@ private:
     bool flush_each_line_;
     bool failed_ = false;
     std::size_t used_ = 0;
-    std::array<char, buffer_size> buffer_{};
+    // Left unset: only the bytes written are ever read, so its pages are touched only as output
+    // reaches them.
+    std::array<char, buffer_size> buffer_;
 };
 
 // Answer lines from standard input, read by the program's text rules: every CR is dropped, a
@@ -74,7 +76,7 @@ private:
     bool ended_ = false;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    std::array<char, 4096> buffer_{};
+    std::array<char, 4096> buffer_; // only the bytes read are ever looked at
 };
 
 } // namespace zt
