@@ -53,8 +53,16 @@ ProgramResult run_program(const ProgramRun& run)
         } else {
             redirect(input, O_RDONLY, 0);
         }
-        redirect(output, O_WRONLY | O_CREAT | O_TRUNC, 1);
-        redirect(errors, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        if (run.close_output) {
+            ::close(1);
+        } else {
+            redirect(output, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        }
+        if (run.close_errors) {
+            ::close(2);
+        } else {
+            redirect(errors, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -67,10 +75,12 @@ ProgramResult run_program(const ProgramRun& run)
     } else if (WIFSIGNALED(wait_status)) {
         result.signal = WTERMSIG(wait_status);
     }
-    if (run.output_path.empty()) {
+    if (run.output_path.empty() && !run.close_output) {
         result.out = read_file(output);
     }
-    result.err = read_file(errors);
+    if (!run.close_errors) {
+        result.err = read_file(errors);
+    }
     return result;
 }
 

@@ -23,6 +23,8 @@ struct ProgramRun {
     std::filesystem::path input_path;  // a file to read standard input from
     std::filesystem::path output_path; // standard output to this file instead of capturing it
     bool close_input = false;          // start with standard input closed
+    bool close_output = false;         // start with standard output closed
+    bool close_errors = false;         // start with standard error closed
 };
 
 ProgramResult run_program(const ProgramRun& run);
