@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -121,6 +122,30 @@ std::string random_entries(std::size_t size, std::uint32_t seed)
     }
     return list;
 }
+
+// `size` bytes of NULs that take no room on the disk, then `tail`.
+void sparse_file(const fs::path& path, std::size_t size, const std::string& tail)
+{
+    test::write_file(path, "");
+    fs::resize_file(path, size);
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(0, std::ios::end);
+    out << tail;
+    ASSERT_TRUE(out.good());
+}
+
+// A program that needs more memory than this for a long line does not read it in constant room.
+// Under AddressSanitizer, which maps terabytes of shadow memory, no limit is set.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZT_UNDER_ADDRESS_SANITIZER)
+constexpr std::size_t memory_limit = 0;
+#else
+constexpr std::size_t memory_limit = std::size_t{128} << 20;
+#endif
 
 // One program run in a scratch directory of its own.
 struct Scene {
@@ -270,6 +295,17 @@ const std::vector<FaultCase>& fault_cases()
              s.run.input_path = fs::temp_directory_path();
          },
          expect_no_model},
+        {"an answer line of 256 MiB before the answer",
+         [](Scene& s) {
+             s.write_list(two_entries);
+             s.run.input_path = s.dir / "answers";
+             s.run.address_space = memory_limit;
+             sparse_file(s.dir / "answers", std::size_t{256} << 20, "\n1\n");
+         },
+         [](const Scene& s, const test::ProgramResult& r) {
+             EXPECT_EQ(r.out, prompt + prompt + convert_in_memory(s.list, "ZT310").out);
+             EXPECT_EQ(r.status, 0);
+         }},
         {"standard output is /dev/full",
          [](Scene& s) {
              s.write_list(two_entries);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,10 @@ ProgramResult run_program(const ProgramRun& run)
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
+        const rlimit limit{run.address_space, run.address_space};
+        if (run.address_space != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) {
+            ::_exit(126);
+        }
         if (::chdir(run.directory.c_str()) != 0) {
             ::_exit(126);
         }
