@@ -68,10 +68,13 @@ RunResult spawn_once(const char* input, char** argv)
 void redirect(const char* name, int flags, int target)
 {
     const int fd = ::open(name, flags);
-    if (fd < 0 || ::dup2(fd, target) < 0) {
+    if (fd < 0) {
         ::_exit(126);
     }
-    ::close(fd);
+    // Started with `target` closed, the open itself may have taken it.
+    if (fd != target && (::dup2(fd, target) < 0 || ::close(fd) != 0)) {
+        ::_exit(126);
+    }
 }
 
 RunResult fork_once(const char* input, char** argv)

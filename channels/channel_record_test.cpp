@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace zt {
 namespace {
@@ -48,6 +51,90 @@ TEST(EncodeBlock, DigitFieldsReadBackAsTheCountForEveryCount)
                                        (b[3] & 0x0F) << 10 | (b[4] & 0x0F) << 14;
         ASSERT_EQ(read_back, count);
         ASSERT_LE(b[1], 0xF3) << "count " << count;
+    }
+}
+
+// The quotient as truncating division defines it: the quotient of the magnitudes, negative when
+// the dividend is (every divisor here is positive).
+std::int64_t truncated_quotient(std::int64_t dividend, std::int64_t divisor)
+{
+    const std::int64_t q = (dividend < 0 ? -dividend : dividend) / divisor;
+    return dividend < 0 ? -q : q;
+}
+
+// The lowest `bits` bits of a number's two's-complement form, as a remainder that is never
+// negative.
+std::int64_t low_bits(std::int64_t n, int bits)
+{
+    const std::int64_t m = std::int64_t{1} << bits;
+    return (n % m + m) % m;
+}
+
+// The block of a value worked out directly from the rule, in 64-bit arithmetic that cannot wrap.
+CodeBlock direct_block(std::int32_t value)
+{
+    const std::int64_t count = truncated_quotient(value, 125);
+    const std::int64_t low = low_bits(count, 6);
+    const std::int64_t high = truncated_quotient(count, 64);
+    const auto digit = [](std::int64_t field) { return static_cast<std::uint8_t>(0xF0 + field); };
+    return {digit(low_bits(low, 4)),
+            digit(low / 16),
+            digit(low_bits(high, 4)),
+            digit(low_bits(high, 8) / 16),
+            digit(low_bits(truncated_quotient(high, 256), 4)),
+            0xFC,
+            0xF3,
+            0xF0};
+}
+
+// The difference first_value - 216000 wrapped into 32 bits, worked out without wrapping.
+std::int32_t wrapped_difference(std::int32_t first_value)
+{
+    const std::int64_t d = low_bits(std::int64_t{first_value} - 216000, 32);
+    return static_cast<std::int32_t>(d < (std::int64_t{1} << 31) ? d : d - (std::int64_t{1} << 32));
+}
+
+// Every 997th value from the smallest to the largest, all values near zero (where every
+// remainder of the divisions is met for small negative and positive counts) and near both ends.
+std::vector<std::int32_t> sample_of_all_values()
+{
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    std::vector<std::int32_t> values;
+    const auto add_range = [&](std::int64_t from, std::int64_t to, std::int64_t step) {
+        for (std::int64_t v = from; v <= to; v += step) {
+            values.push_back(static_cast<std::int32_t>(v));
+        }
+    };
+    add_range(lowest, highest, 997);
+    add_range(-70000, 70000, 1);
+    add_range(lowest, lowest + 5000, 1);
+    add_range(highest - 5000, highest, 1);
+    add_range(first_value_base - 70000, first_value_base + 70000, 1);
+    return values;
+}
+
+TEST(EncodeBlock, EqualsTheDirectComputationOverASampleOfAll32BitValues)
+{
+    const std::vector<std::int32_t> values = sample_of_all_values();
+    ASSERT_GT(values.size(), 4'000'000u);
+    const std::array<std::uint8_t, 3> closing{0xFC, 0xF3, 0xF0};
+    for (const std::int32_t v : values) {
+        const CodeBlock block = encode_block(v);
+        const CodeBlock direct = direct_block(v);
+        ASSERT_TRUE(block == direct)
+            << "value " << v << ": " << hex(block) << " instead of " << hex(direct);
+        ASSERT_TRUE(std::equal(block.begin() + 5, block.end(), closing.begin()))
+            << "value " << v << ": " << hex(block);
+
+        const ChannelRecord record = encode_channel({1, v, v});
+        CodeBlock first_half{};
+        CodeBlock second_half{};
+        std::copy_n(record.begin(), 8, first_half.begin());
+        std::copy_n(record.begin() + 8, 8, second_half.begin());
+        ASSERT_TRUE(first_half == block) << "second value " << v << ": " << hex(record);
+        ASSERT_TRUE(second_half == direct_block(wrapped_difference(v)))
+            << "first value " << v << ": " << hex(record);
     }
 }
 

@@ -130,8 +130,33 @@ bool is_terminal(int fd)
     return ::isatty(fd) != 0;
 }
 
+namespace {
+
+// A standard descriptor that the program was started without would be handed to the first file
+// it opens, and console text would then be written into the image. Each missing one is taken by
+// /dev/null opened for reading only: reads meet the end and writes fail, just as on a closed
+// descriptor, but no file of the program can land there.
+void hold_standard_descriptors()
+{
+#ifdef F_GETFD
+    for (int fd = standard_input; fd <= standard_error; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+#endif
+}
+
+} // namespace
+
 void prepare_console()
 {
+    hold_standard_descriptors();
 #ifdef SIGPIPE
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif

@@ -66,8 +66,10 @@ bool shorten_to(int fd, long size);
 
 bool is_terminal(int fd);
 
-// Puts standard input and output into the modes the program's console rules need, and keeps a
-// closed reader of standard output from ending the run before the image is written.
+// Puts standard input and output into the modes the program's console rules need, keeps a
+// closed reader of standard output from ending the run before the image is written, and keeps
+// the descriptors of standard input, output and error from being reused for the program's files
+// when it was started with any of them closed.
 void prepare_console();
 
 constexpr int standard_input = 0;

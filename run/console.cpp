@@ -40,24 +40,7 @@ bool ConsoleInput::fill()
 bool ConsoleInput::read_line(std::string& line)
 {
     line.clear();
-    bool any = false;
-    while (pos_ != end_ || fill()) {
-        const char c = buffer_[pos_++];
-        if (c == 26) {
-            ended_ = true;
-            pos_ = end_;
-            return any;
-        }
-        if (c == '\r') {
-            continue;
-        }
-        any = true;
-        if (c == '\n') {
-            return true;
-        }
-        line.push_back(c);
-    }
-    return any;
+    return scan_line([&line](char c) { line.push_back(c); });
 }
 
 } // namespace zt

@@ -65,8 +65,12 @@ class ConsoleInput {
 public:
     explicit ConsoleInput(ByteSource& source) : source_(source) {}
 
-    // Reads the next line, without its LF, into `line`. A last line that ends at the end of the
-    // input still counts; false only when the input ends before any character of a line.
+    // Reads the next line and hands its characters, without the LF, to `take` one by one, so
+    // that a line of any length needs no room of its own. A last line that ends at the end of
+    // the input still counts; false only when the input ends before any character of a line.
+    template <typename Take> bool scan_line(Take take);
+
+    // Reads the next line, without its LF, into `line`; true and false as scan_line().
     bool read_line(std::string& line);
 
 private:
@@ -78,5 +82,27 @@ private:
     std::size_t end_ = 0;
     std::array<char, 4096> buffer_; // only the bytes read are ever looked at
 };
+
+template <typename Take> bool ConsoleInput::scan_line(Take take)
+{
+    bool any = false;
+    while (pos_ != end_ || fill()) {
+        const char c = buffer_[pos_++];
+        if (c == 26) {
+            ended_ = true;
+            pos_ = end_;
+            return any;
+        }
+        if (c == '\r') {
+            continue;
+        }
+        any = true;
+        if (c == '\n') {
+            return true;
+        }
+        take(c);
+    }
+    return any;
+}
 
 } // namespace zt

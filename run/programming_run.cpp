@@ -105,14 +105,14 @@ int run_programming(const ConsoleStreams& streams)
 
 std::optional<std::string_view> ask_model(ConsoleOutput& out, ConsoleInput& in)
 {
-    std::string answer;
     for (;;) {
         out.put(prompt_text);
         out.flush();
-        if (!in.read_line(answer)) {
+        AnswerNumber answer;
+        if (!in.scan_line([&answer](char c) { answer.take(c); })) {
             return std::nullopt;
         }
-        const std::int16_t number = parse_answer(answer);
+        const std::int16_t number = answer.value();
         if (number == 1 || number == 2) {
             return model_names[static_cast<std::size_t>(number - 1)];
         }
@@ -121,23 +121,37 @@ std::optional<std::string_view> ask_model(ConsoleOutput& out, ConsoleInput& in)
 
 std::int16_t parse_answer(std::string_view answer)
 {
-    std::size_t i = 0;
-    while (i < answer.size() && (answer[i] == ' ' || answer[i] == '\t')) {
-        ++i;
+    AnswerNumber number;
+    for (const char c : answer) {
+        number.take(c);
     }
-    bool negative = false;
-    if (i < answer.size() && (answer[i] == '-' || answer[i] == '+')) {
-        negative = answer[i] == '-';
-        ++i;
+    return number.value();
+}
+
+void AnswerNumber::take(char c)
+{
+    if (stage_ == Stage::blanks) {
+        if (c == ' ' || c == '\t') {
+            return;
+        }
+        stage_ = Stage::digits;
+        if (c == '-' || c == '+') {
+            negative_ = c == '-';
+            return;
+        }
     }
-    std::uint16_t value = 0;
-    for (; i < answer.size() && answer[i] >= '0' && answer[i] <= '9'; ++i) {
-        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(answer[i] - '0'));
+    if (stage_ == Stage::digits && c >= '0' && c <= '9') {
+        digits_ = static_cast<std::uint16_t>(digits_ * 10u + static_cast<unsigned>(c - '0'));
+        return;
     }
-    if (negative) {
-        value = static_cast<std::uint16_t>(0u - value);
-    }
-    return static_cast<std::int16_t>(value);
+    stage_ = Stage::done;
+}
+
+std::int16_t AnswerNumber::value() const
+{
+    // The wrapping is done on the unsigned 16 bits, then read as signed.
+    const auto bits = negative_ ? static_cast<std::uint16_t>(0u - digits_) : digits_;
+    return static_cast<std::int16_t>(bits);
 }
 
 void echo_record(ConsoleOutput& out, const ChannelRecord& record)

@@ -48,6 +48,21 @@ std::optional<std::string_view> ask_model(ConsoleOutput& out, ConsoleInput& in);
 // gathered modulo 65536 and read as signed 16 bits; 0 when there are no digits.
 std::int16_t parse_answer(std::string_view answer);
 
+// parse_answer() one character at a time, so that an answer line of any length is read in a
+// few bytes of room: take() every character of the line in order, then value().
+class AnswerNumber {
+public:
+    void take(char c);
+    [[nodiscard]] std::int16_t value() const;
+
+private:
+    enum class Stage : std::uint8_t { blanks, digits, done };
+
+    Stage stage_ = Stage::blanks;
+    bool negative_ = false;
+    std::uint16_t digits_ = 0;
+};
+
 // Writes "NAME.bin: channel N has no slot; its record was not stored" and a line end.
 void warn_no_slot(ConsoleOutput& warnings, std::string_view image_name, std::int16_t channel);
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +15,13 @@ namespace {
 void redirect(const std::filesystem::path& path, int flags, int target)
 {
     const int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0 || ::dup2(fd, target) < 0) {
+    if (fd < 0) {
         ::_exit(126);
     }
-    ::close(fd);
+    // Started with `target` closed, the open itself may have taken it.
+    if (fd != target && (::dup2(fd, target) < 0 || ::close(fd) != 0)) {
+        ::_exit(126);
+    }
 }
 
 } // namespace
@@ -45,6 +49,10 @@ ProgramResult run_program(const ProgramRun& run)
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
+        const rlimit limit{run.address_space, run.address_space};
+        if (run.address_space != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) {
+            ::_exit(126);
+        }
         if (::chdir(run.directory.c_str()) != 0) {
             ::_exit(126);
         }
@@ -53,8 +61,16 @@ ProgramResult run_program(const ProgramRun& run)
         } else {
             redirect(input, O_RDONLY, 0);
         }
-        redirect(output, O_WRONLY | O_CREAT | O_TRUNC, 1);
-        redirect(errors, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        if (run.close_output) {
+            ::close(1);
+        } else {
+            redirect(output, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        }
+        if (run.close_errors) {
+            ::close(2);
+        } else {
+            redirect(errors, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -67,10 +83,12 @@ ProgramResult run_program(const ProgramRun& run)
     } else if (WIFSIGNALED(wait_status)) {
         result.signal = WTERMSIG(wait_status);
     }
-    if (run.output_path.empty()) {
+    if (run.output_path.empty() && !run.close_output) {
         result.out = read_file(output);
     }
-    result.err = read_file(errors);
+    if (!run.close_errors) {
+        result.err = read_file(errors);
+    }
     return result;
 }
 

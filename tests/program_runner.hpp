@@ -2,6 +2,7 @@
 // its standard output and error captured.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct ProgramRun {
     std::filesystem::path input_path;  // a file to read standard input from
     std::filesystem::path output_path; // standard output to this file instead of capturing it
     bool close_input = false;          // start with standard input closed
+    bool close_output = false;         // start with standard output closed
+    bool close_errors = false;         // start with standard error closed
+    std::size_t address_space = 0;     // the most memory the program may map, in bytes; 0: any
 };
 
 ProgramResult run_program(const ProgramRun& run);

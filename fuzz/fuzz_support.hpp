@@ -1,0 +1,86 @@
+// What the fuzz harnesses share: a failed check that stops the process so libFuzzer keeps the
+// input, a source that hands bytes out in pieces, and the text rules every reader of the program
+// follows, written out plainly so that a harness can hold a reader to them.
+#pragma once
+
+#include "platform/byte_stream.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zt::fuzz {
+
+// Stops the process with the broken promise on standard error when `holds` is false. An abort,
+// not an assert, so that the check stays in a release build.
+inline void require(bool holds, const char* promise)
+{
+    if (!holds) {
+        std::fprintf(stderr, "broken promise: %s\n", promise);
+        std::abort();
+    }
+}
+
+inline std::string_view as_text(const std::uint8_t* data, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// The bytes of `text` handed out at most `piece` at a time, so that every boundary between two
+// reads falls somewhere inside a line.
+class PieceSource final : public ByteSource {
+public:
+    PieceSource(std::string_view text, std::size_t piece) : rest_(text), piece_(piece) {}
+    std::size_t read(std::span<char> into) override
+    {
+        const std::size_t n = std::min({into.size(), rest_.size(), piece_});
+        if (n != 0) {
+            std::memcpy(into.data(), rest_.data(), n);
+            rest_.remove_prefix(n);
+        }
+        return n;
+    }
+
+private:
+    std::string_view rest_;
+    std::size_t piece_;
+};
+
+// The text that the program reads out of `bytes`: everything before the first byte 26, with
+// every CR taken out.
+inline std::string text_of(std::string_view bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\x1a'));
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (c != '\r') {
+            text.push_back(c);
+        }
+    }
+    return text;
+}
+
+inline std::size_t line_ends(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The first `lines` lines of `text`, each with its LF; the whole text when it has fewer.
+inline std::string_view first_lines(std::string_view text, std::size_t lines)
+{
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < lines && end < text.size(); ++i) {
+        const std::size_t lf = text.find('\n', end);
+        end = lf == std::string_view::npos ? text.size() : lf + 1;
+    }
+    return text.substr(0, end);
+}
+
+} // namespace zt::fuzz
