@@ -106,8 +106,7 @@ TEST_F(Ztimage, ShowMarksMalformedSlotsAndWhatIsNoImage)
     result = run({"show", "-"});
     EXPECT_EQ(result.out, "channel  first value  second value\n"
                           "0 channels placed, 0 blank slots, 0 malformed slots, 0 bytes\n");
-    EXPECT_EQ(result.err,
-              "ztimage: <stdin>: the file is empty; an image holds 4096 bytes or more\n");
+    EXPECT_EQ(result.err, "ztimage: <stdin>: the file is empty; is this a channel image?\n");
     EXPECT_EQ(result.status, 1);
 }
 
@@ -207,6 +206,11 @@ TEST_F(Ztimage, DiffNamesEveryChannelWhoseSlotDiffers)
                           "00) -> 433125 145000\n"
                           "channel 2: blank -> 216000 0\n"
                           "channel 3: blank -> 216000 0\n");
+    EXPECT_EQ(result.status, 1);
+
+    result = run({"diff", "ZT310.prg", "new.bin"});
+    EXPECT_EQ(result.err,
+              "ztimage: ZT310.prg: no slot is blank or well-formed; is this a channel image?\n");
     EXPECT_EQ(result.status, 1);
 
     result = run({"diff", "new.bin", "new.bin"});

@@ -57,6 +57,17 @@ Slot decode_slot(std::size_t channel, std::span<const std::uint8_t> bytes)
     return slot;
 }
 
+bool looks_like_an_image(std::span<const std::uint8_t> image)
+{
+    const ImageSlots slots(image);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].kind != SlotKind::malformed) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Slot ImageSlots::operator[](std::size_t index) const
 {
     const std::size_t offset = index * slot_size;

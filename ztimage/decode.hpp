@@ -44,6 +44,10 @@ struct Slot {
 // The slot of `channel` made of `bytes` (at most 16).
 Slot decode_slot(std::size_t channel, std::span<const std::uint8_t> bytes);
 
+// False for bytes of which no slot is blank or well-formed, an empty file among them: a file
+// that is no channel image (a channel list, say).
+bool looks_like_an_image(std::span<const std::uint8_t> image);
+
 // The slots of an image in order, the last one cut short when the length is no multiple of 16.
 class ImageSlots {
 public:

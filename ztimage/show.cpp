@@ -61,8 +61,7 @@ struct SlotCounts {
 
 } // namespace
 
-int show_image(std::span<const std::uint8_t> image, std::string_view name, bool raw,
-               ConsoleOutput& out, ConsoleOutput& errors)
+int show_image(std::span<const std::uint8_t> image, bool raw, ConsoleOutput& out)
 {
     show_heading(out, raw);
     const ImageSlots slots(image);
@@ -80,15 +79,7 @@ int show_image(std::span<const std::uint8_t> image, std::string_view name, bool 
                       count_of(counts.blank, "blank slot") + ", " +
                       count_of(counts.malformed, "malformed slot") + ", " +
                       count_of(image.size(), "byte"));
-
-    if (image.empty()) {
-        complain(errors, name, "the file is empty; an image holds 4096 bytes or more");
-        return 1;
-    }
-    if (counts.placed + counts.blank == 0) {
-        complain(errors, name, "no slot is blank or well-formed; is this a channel image?");
-    }
-    return counts.malformed == 0 ? 0 : 1;
+    return counts.malformed == 0 && !image.empty() ? 0 : 1;
 }
 
 } // namespace zt

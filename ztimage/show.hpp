@@ -13,13 +13,11 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 namespace zt {
 
-// Writes the table of `image` (the bytes of the file `name`) to `out`. Gives 1 when a slot is
-// malformed or the file holds no slot at all, 0 otherwise; says why on `errors`.
-int show_image(std::span<const std::uint8_t> image, std::string_view name, bool raw,
-               ConsoleOutput& out, ConsoleOutput& errors);
+// Writes the table of `image` to `out`. Gives 1 when a slot is malformed or the file holds no
+// slot at all, 0 otherwise.
+int show_image(std::span<const std::uint8_t> image, bool raw, ConsoleOutput& out);
 
 } // namespace zt

@@ -5,6 +5,7 @@
 #include "run/console.hpp"
 #include "ztimage/arguments.hpp"
 #include "ztimage/check.hpp"
+#include "ztimage/decode.hpp"
 #include "ztimage/diff.hpp"
 #include "ztimage/list.hpp"
 #include "ztimage/show.hpp"
@@ -67,6 +68,7 @@ private:
     int run_command(const Command& command);
     // Reads the files of the command; false, having said why, when one cannot be read.
     bool load_all(const Command& command);
+    void hint_at_no_image(const Input& image);
     int finish(int status);
 
     ByteSource& input_;
@@ -106,7 +108,7 @@ int Tool::run_command(const Command& command)
     const Input& first = inputs_.front();
     switch (command.kind) {
     case CommandKind::show:
-        return show_image(first.bytes(), first.name, command.raw, out_, errors_);
+        return show_image(first.bytes(), command.raw, out_);
     case CommandKind::list:
         return list_image(first.bytes(), first.name, out_, errors_);
     case CommandKind::check:
@@ -127,7 +129,22 @@ bool Tool::load_all(const Command& command)
             return false;
         }
     }
+    if (command.kind != CommandKind::check) {
+        for (const Input& image : inputs_) {
+            hint_at_no_image(image);
+        }
+    }
     return true;
+}
+
+// A list or another file given for an image shows at once, whatever the subcommand says.
+void Tool::hint_at_no_image(const Input& image)
+{
+    if (image.file.bytes.empty()) {
+        complain(errors_, image.name, "the file is empty; is this a channel image?");
+    } else if (!looks_like_an_image(image.bytes())) {
+        complain(errors_, image.name, "no slot is blank or well-formed; is this a channel image?");
+    }
 }
 
 int Tool::finish(int status)
