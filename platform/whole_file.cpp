@@ -41,7 +41,7 @@ WholeFile read_whole_file(const char* name)
     } else {
         std::array<char, 64 * 1024> block{};
         for (;;) {
-            const auto n = ::read(fd, block.data(), block.size());
+            const auto n = ::read(fd, block.data(), static_cast<unsigned>(block.size()));
             if (n > 0) {
                 file.bytes.append(block.data(), static_cast<std::size_t>(n));
             } else if (n == 0) {
