@@ -253,6 +253,13 @@ void ListCheck::check_end(std::size_t line)
     } else {
         say(line, Severity::note, "the list ends at this line: " + why);
     }
+    // Some editors begin a UTF-8 file with a byte-order mark, which hides before the first
+    // number where no one sees it.
+    if (line == 1 && text_.starts_with("\xEF\xBB\xBF")) {
+        say(line, Severity::note,
+            "the file begins with a byte-order mark (EF BB BF), which is no number; save the "
+            "list without it");
+    }
 }
 
 std::size_t ListCheck::line_of(std::size_t offset) const

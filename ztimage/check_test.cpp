@@ -59,6 +59,12 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:1: warning: this line ends the list before its first entry: not a number where "
          "one must begin\n",
          "0 entries, 0 errors, 1 warnings"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + ok + ok,
+         "L.prg:1: error: the list ends early at this line: not a number where one must begin; "
+         "1 line after it will not be read\n"
+         "L.prg:1: note: the file begins with a byte-order mark (EF BB BF), which is no number; "
+         "save the list without it\n",
+         "0 entries, 1 errors, 0 warnings"},
         {"a byte 26 before more lines", ok + "\x1a\n" + ok,
          "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not "
          "be read\n",
