@@ -10,8 +10,8 @@
 // entry, or a byte 26); a channel with no slot. Warnings: a channel that lengthens the image, a
 // number whose digits wrap, a channel given again, a value whose step count the block cannot
 // hold, a CR that does not stand before an LF, a list that ends before its first entry. Notes:
-// a value that is no whole number of steps, and a list that ends at a line that is no entry with
-// nothing behind it.
+// a value that is no whole number of steps, a list that ends at a line that is no entry with
+// nothing behind it, a byte-order mark before the first line.
 #pragma once
 
 #include "run/console.hpp"
