@@ -69,9 +69,9 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not "
          "be read\n",
          "1 entries, 1 errors, 0 warnings"},
-        {"a byte 26 inside a line", "1 433125\x1a 145000\n",
-         "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line will "
-         "not be read\n"
+        {"a byte 26 inside a line", "1 433125\x1a 145000\n" + ok,
+         "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line and 1 "
+         "line after it will not be read\n"
          "L.prg:1: warning: this line ends the list before its first entry: fewer than three "
          "numbers\n",
          "0 entries, 1 errors, 1 warnings"},
