@@ -23,6 +23,38 @@ constexpr bool is_blank(int c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
+// One more digit on a digit run's magnitude. Past 2^36 only the low 32 bits are kept, beside the
+// 2^36 bit that marks a run too long for any field, so a run of any length keeps the value
+// modulo 2^32 that the list gives it.
+constexpr std::uint64_t gather_digit(std::uint64_t magnitude, int c)
+{
+    constexpr std::uint64_t huge = std::uint64_t{1} << 36;
+    magnitude = magnitude * 10u + static_cast<std::uint64_t>(c - '0');
+    return magnitude < huge ? magnitude : (magnitude & 0xFFFFFFFFu) | huge;
+}
+
+// The largest magnitude each number takes without wrapping: the channel keeps 16 bits, the
+// values 32. A "-" allows one more (-32768, -2147483648).
+constexpr std::array<std::uint64_t, 3> largest_magnitude{32767, 2147483647, 2147483647};
+
+// Which number of which line a digit run is, and where to note that its digits wrap. The scan
+// asks only about runs that can wrap (a channel over 32767, a run of more than eight digits),
+// so the short numbers of a common list cost nothing more.
+template <typename Wraps> struct NumberSite {
+    Wraps& wraps;
+    std::size_t line;
+    std::size_t index;
+    bool negative;
+
+    // Notes the run when its magnitude (see gather_digit) is more than its field holds.
+    void check(std::uint64_t magnitude) const
+    {
+        if (magnitude > largest_magnitude[index] + (negative ? 1u : 0u)) {
+            wraps.mark(line, index);
+        }
+    }
+};
+
 // Applies the text rules to a block as it came from the file: cuts it at a byte 26 and drops
 // every CR. Returns the length of what is left.
 std::size_t clean_block(char* data, std::size_t size, bool& met_ctrl_z)
@@ -68,8 +100,9 @@ public:
     // The digits standing here (at least one), eight at a time: the bytes are read as one
     // little-endian word, the first non-digit is found by its bits, and the digits before it are
     // combined pairwise, then in fours, then in eights. The bytes read past the line's LF are
-    // never used; the buffer has room for them.
-    std::uint32_t take_digits()
+    // never used; the buffer has room for them. A run of more than eight digits is shown to
+    // `site`.
+    template <typename Site> std::uint32_t take_digits(const Site& site)
     {
         std::uint64_t word = 0;
         std::memcpy(&word, at_, sizeof word);
@@ -83,11 +116,13 @@ public:
         v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
         v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
         at_ += count;
-        auto value = static_cast<std::uint32_t>(v);
-        while (is_digit(peek())) { // a ninth digit and more, wrapping modulo 2^32
-            value = value * 10u + static_cast<std::uint32_t>(*at_++ - '0');
+        if (is_digit(peek())) { // a ninth digit and more, wrapping modulo 2^32
+            do {
+                v = gather_digit(v, *at_++);
+            } while (is_digit(peek()));
+            site.check(v);
         }
-        return value;
+        return static_cast<std::uint32_t>(v);
     }
     [[nodiscard]] const char* position() const { return at_; }
 
@@ -96,8 +131,11 @@ private:
 };
 
 // Reads the three numbers of an entry from where the cursor stands. Gives ListEnd::not_ended
-// when all three were read, otherwise why the line is not an entry.
-template <typename Cursor> ListEnd scan_entry(Cursor& cursor, std::array<std::uint32_t, 3>& numbers)
+// when all three were read, otherwise why the line is not an entry. Numbers whose digits wrap
+// are marked in `wraps` under `line`.
+template <typename Cursor, typename Wraps>
+ListEnd scan_entry(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, Wraps& wraps,
+                   std::size_t line)
 {
 #pragma GCC unroll 3
     for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -119,8 +157,12 @@ template <typename Cursor> ListEnd scan_entry(Cursor& cursor, std::array<std::ui
             }
             return ListEnd::not_a_number;
         }
-        const std::uint32_t value = cursor.take_digits();
+        const NumberSite<Wraps> site{wraps, line, i, negative};
+        const std::uint32_t value = cursor.take_digits(site);
         numbers[i] = negative ? 0u - value : value;
+        if (i == 0 && value > largest_magnitude[0]) [[unlikely]] {
+            site.check(value);
+        }
     }
     return ListEnd::not_ended;
 }
@@ -153,14 +195,15 @@ public:
             advance();
         }
     }
-    std::uint32_t take_digits()
+    template <typename Site> std::uint32_t take_digits(const Site& site)
     {
-        std::uint32_t value = 0;
+        std::uint64_t magnitude = 0;
         for (int c = peek(); is_digit(c); c = peek()) {
-            value = value * 10u + static_cast<std::uint32_t>(c - '0');
+            magnitude = gather_digit(magnitude, c);
             advance();
         }
-        return value;
+        site.check(magnitude);
+        return static_cast<std::uint32_t>(magnitude);
     }
     void skip_rest_of_line()
     {
@@ -206,6 +249,9 @@ void ChannelListReader::start(ByteSource& source)
     end_ = 0;
     line_number_ = 0;
     end_reason_ = ListEnd::not_ended;
+    wraps_ = {};
+    watched_lfs_ = 0;
+    pending_cr_line_ = 0;
 }
 
 void ChannelListReader::close()
@@ -229,7 +275,8 @@ std::optional<ChannelEntry> ChannelListReader::next_entry()
     ++line_number_;
     LineCursor cursor(buffer_.data() + pos_);
     std::array<std::uint32_t, 3> numbers{};
-    if (const ListEnd failure = scan_entry(cursor, numbers); failure != ListEnd::not_ended) {
+    if (const ListEnd failure = scan_entry(cursor, numbers, wraps_, line_number_);
+        failure != ListEnd::not_ended) {
         return end_with(failure);
     }
     const char* rest = cursor.position();
@@ -246,7 +293,8 @@ std::optional<ChannelEntry> ChannelListReader::scan_overlong_line()
     ++line_number_;
     StreamCursor cursor(*this);
     std::array<std::uint32_t, 3> numbers{};
-    if (const ListEnd failure = scan_entry(cursor, numbers); failure != ListEnd::not_ended) {
+    if (const ListEnd failure = scan_entry(cursor, numbers, wraps_, line_number_);
+        failure != ListEnd::not_ended) {
         return end_with(failure);
     }
     cursor.skip_rest_of_line();
@@ -289,6 +337,9 @@ bool ChannelListReader::refill()
             source_done_ = true;
             break;
         }
+        if (watcher_ != nullptr) {
+            watch_carriage_returns({free, got});
+        }
         got = clean_block(free, got, met_ctrl_z_);
         source_done_ = met_ctrl_z_;
         if (const std::size_t whole = past_last_lf(free, got); whole != 0) {
@@ -306,6 +357,26 @@ bool ChannelListReader::refill()
         return true;
     }
     return false;
+}
+
+// Shows the watcher every CR that stands before something other than an LF, with the number of
+// its line. A run of CRs counts as one; a CR at the very end of the text stands before nothing.
+void ChannelListReader::watch_carriage_returns(std::string_view raw)
+{
+    for (const char c : raw) {
+        if (c == ctrl_z_byte) {
+            return;
+        }
+        if (c == carriage_return) {
+            pending_cr_line_ = watched_lfs_ + 1;
+            continue;
+        }
+        if (pending_cr_line_ != 0 && c != '\n') {
+            watcher_->stray_carriage_return(pending_cr_line_);
+        }
+        pending_cr_line_ = 0;
+        watched_lfs_ += c == '\n' ? 1 : 0;
+    }
 }
 
 } // namespace zt

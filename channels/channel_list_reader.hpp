@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace zt {
 
@@ -35,6 +36,17 @@ enum class ListEnd : std::uint8_t {
     not_a_number,       // a character that cannot begin a number stood where one must begin
     sign_without_digit, // a sign with no digit behind it
     too_few_numbers,    // the line ended after one or two numbers
+};
+
+// Told of what the reader drops without a word, for a tool that explains a list to its author.
+// The programming run has none.
+class ListWatcher {
+public:
+    virtual ~ListWatcher() = default;
+    // A CR on `line` that stands before something other than an LF: it is dropped, and the text
+    // on either side of it runs together. Told as the text is read, which can be some lines
+    // ahead of the entries delivered so far.
+    virtual void stray_carriage_return(std::size_t line) = 0;
 };
 
 class ChannelListReader {
@@ -56,9 +68,35 @@ public:
     [[nodiscard]] ListEnd end_reason() const { return end_reason_; }
     // True when the list's text was cut at a byte 26.
     [[nodiscard]] bool met_ctrl_z() const { return met_ctrl_z_; }
+    // True when number `index` of the entry delivered last (0 the channel, 1 the first value,
+    // 2 the second value) stood for more than its field holds, so that its digits wrapped:
+    // 65537 is channel 1, 2147483648 is the value -2147483648.
+    [[nodiscard]] bool number_wrapped(std::size_t index) const
+    {
+        return wraps_.line == line_number_ && (wraps_.numbers >> index & 1u) != 0;
+    }
+    // Tells `watcher` (null for no one, the default) of what the reader drops; kept across
+    // open(), and to be set before the first next_entry().
+    void watch(ListWatcher* watcher) { watcher_ = watcher; }
 
 private:
     class StreamCursor;
+
+    // The numbers of a line whose digits wrapped. Written only when a number is long enough to
+    // wrap, so that the short numbers of a common list cost nothing more.
+    struct WrapNotes {
+        std::size_t line = 0;
+        std::uint8_t numbers = 0; // bit i for number i
+
+        void mark(std::size_t on_line, std::size_t index)
+        {
+            if (line != on_line) {
+                line = on_line;
+                numbers = 0;
+            }
+            numbers = static_cast<std::uint8_t>(numbers | 1u << index);
+        }
+    };
 
     static constexpr std::size_t buffer_size = 64 * 1024;
     // Room behind the text for the LF that a last line may lack, and for reading eight bytes at
@@ -70,6 +108,7 @@ private:
     bool refill();
     std::optional<ChannelEntry> scan_overlong_line();
     std::optional<ChannelEntry> end_with(ListEnd reason);
+    void watch_carriage_returns(std::string_view raw);
 
     File file_;
     DescriptorSource file_source_{-1};
@@ -81,6 +120,10 @@ private:
     std::size_t end_ = 0;      // just past the text in the buffer
     std::size_t line_number_ = 0;
     ListEnd end_reason_ = ListEnd::not_ended;
+    WrapNotes wraps_;
+    ListWatcher* watcher_ = nullptr;
+    std::size_t watched_lfs_ = 0;     // LFs in the text shown to the watcher so far
+    std::size_t pending_cr_line_ = 0; // the line of a CR that ended the last block; 0 for none
     // Left unset, so that a short list touches only the pages its text fills; refill() sets the
     // padding behind the text it reads.
     std::array<char, buffer_size + padding> buffer_;

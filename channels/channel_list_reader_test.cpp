@@ -186,8 +186,8 @@ TEST(ChannelListReader, GathersDigitRunsOfEveryLengthModulo2To32)
                 value = value * 10u + static_cast<std::uint32_t>(digit - '0');
             }
             text += "7" + std::string(blanks, ' ') + digits + " -" + digits + "x\n";
-            expected.push_back({7, static_cast<std::int32_t>(value),
-                                static_cast<std::int32_t>(0u - value)});
+            expected.push_back(
+                {7, static_cast<std::int32_t>(value), static_cast<std::int32_t>(0u - value)});
         }
     }
     EXPECT_EQ(read_all(text, 4096).entries, expected);
@@ -225,6 +225,71 @@ TEST(ChannelListReader, ReadsANamedFileAndRefusesWhatIsNoFile)
 
     EXPECT_FALSE(reader.open((dir / "missing.prg").string().c_str()));
     EXPECT_FALSE(reader.open((dir / "ZT870.prg").string().c_str()));
+}
+
+struct WrapCase {
+    std::string line;
+    std::array<bool, 3> wrapped; // channel, first value, second value
+};
+
+// Each line is read after an entry that wraps everywhere, so a mark that outlives its entry
+// shows too; and once more behind 70,000 blanks, which only the reader's long-line path takes.
+TEST(ChannelListReader, MarksTheNumbersWhoseDigitsWrapInTheirFields)
+{
+    const std::vector<WrapCase> cases = {
+        {"32767 2147483647 2147483647", {false, false, false}},
+        {"-32768 -2147483648 -2147483648", {false, false, false}},
+        {"32768 2147483648 -2147483649", {true, true, true}},
+        {"-32769 1 1", {true, false, false}},
+        {"65537 10 20 (channel 1)", {true, false, false}},
+        {"4294967297 10 20", {true, false, false}},
+        {"0000000000032767 00000000002147483647 -0000000000000000002147483648",
+         {false, false, false}},
+        {"1 4294967296 99999999999", {false, true, true}},
+        {"1 -4294967295 " + std::string(40, '9'), {false, true, true}},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& lead : {std::string(), std::string(70000, ' ')}) {
+            const std::string text = "99999 99999999999 99999999999\n" + lead + c.line + "\n";
+            test::ChunkedSource source(text, 4096);
+            ChannelListReader reader;
+            reader.open(source);
+            ASSERT_TRUE(reader.next_entry()) << c.line;
+            ASSERT_TRUE(reader.next_entry()) << c.line;
+            for (std::size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(reader.number_wrapped(i), c.wrapped[i])
+                    << c.line << ", number " << i << (lead.empty() ? "" : ", long line");
+            }
+        }
+    }
+}
+
+class RecordingWatcher final : public ListWatcher {
+public:
+    void stray_carriage_return(std::size_t line) override { lines.push_back(line); }
+    std::vector<std::size_t> lines;
+};
+
+TEST(ChannelListReader, TellsAWatcherOfEveryCrThatDoesNotStandBeforeAnLf)
+{
+    const std::vector<std::pair<std::string, std::vector<std::size_t>>> cases = {
+        {"1 2 3\r\n4 5 6\r\n", {}},      {"1 2 3\r\r\n4 5 6\n", {}},
+        {"1 100 200\r2 300 400\r", {1}}, {"1\r2 3 4\n5 6 7\n8 9\r\r10\r\n", {1, 3}},
+        {"1 2 3\n4 5\r6 7\n", {2}},      {"1 2 3\r\x1a\r4 5 6\r\n", {}},
+    };
+    for (const auto& [text, lines] : cases) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+            test::ChunkedSource source(text, chunk);
+            RecordingWatcher watcher;
+            ChannelListReader reader;
+            reader.watch(&watcher);
+            reader.open(source);
+            while (reader.next_entry()) {
+            }
+            EXPECT_EQ(watcher.lines, lines)
+                << test::hex(text) << ", read " << chunk << " at a time";
+        }
+    }
 }
 
 } // namespace

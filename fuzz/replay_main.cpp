@@ -47,7 +47,7 @@ bool run_one(const fs::path& path)
         bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (!in.eof()) {
-        std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+        std::fprintf(stderr, "%s: cannot be read\n", path.string().c_str());
         return false;
     }
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());

@@ -1,0 +1,285 @@
+// The built ztimage, run as a user runs it, on images that the built ztprog makes.
+#include "tests/image_samples.hpp"
+#include "tests/program_runner.hpp"
+#include "tests/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string usage = "usage: ztimage show [--raw] IMAGE.bin\n"
+                          "       ztimage list IMAGE.bin\n"
+                          "       ztimage check LIST.prg\n"
+                          "       ztimage diff OLD.bin NEW.bin\n"
+                          "       ztimage --help | --version\n";
+
+const std::string blank_slot(16, '\xFF');
+
+std::string blank_slots(std::size_t count)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes += blank_slot;
+    }
+    return bytes;
+}
+
+class Ztimage : public ::testing::Test {
+protected:
+    test::ProgramResult run(std::vector<std::string> arguments, const std::string& input = "")
+    {
+        return test::run_program(
+            {ZTIMAGE_PATH, std::move(arguments), dir_.path(), input, {}, {}, false});
+    }
+    // ztprog on ZT310.prg as it stands; gives the image it made.
+    std::string program()
+    {
+        const auto result = test::run_program({ZTPROG_PATH, {}, dir_.path(), "1\n", {}, {}, false});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        return read("ZT310.bin");
+    }
+    void write(const std::string& name, const std::string& bytes)
+    {
+        test::write_file(dir_ / name, bytes);
+    }
+    [[nodiscard]] std::string read(const std::string& name) const
+    {
+        return test::read_file(dir_ / name);
+    }
+
+    test::ScratchDir dir_;
+};
+
+TEST_F(Ztimage, ShowsTheSlotsOfAnImageAsATable)
+{
+    write("ZT310.prg", "1 433125 145000 club\n2 216000 0\n300 1216000 32000\n");
+    program();
+    auto result = run({"show", "ZT310.bin"});
+    EXPECT_EQ(result.out, "channel  first value  second value\n"
+                          "      1       433125        145000\n"
+                          "      2       216000             0\n"
+                          "    300      1216000         32000\n"
+                          "3 channels placed, 297 blank slots, 0 malformed slots, 4800 bytes\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+
+    result = run({"show", "--raw", "ZT310.bin"});
+    EXPECT_EQ(
+        result.out,
+        "channel  first value  second value  bytes\n"
+        "      1       433125        145000  F8 F0 F2 F1 F0 FC F3 F0 F9 F0 FB F1 F0 FC F3 F0\n"
+        "      2       216000             0  F0 F0 F0 F0 F0 FC F3 F0 F0 F0 F0 F0 F0 FC F3 F0\n"
+        "    300      1216000         32000  F0 F0 F4 F0 F0 FC F3 F0 F0 F0 FD F7 F0 FC F3 F0\n"
+        "3 channels placed, 297 blank slots, 0 malformed slots, 4800 bytes\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(Ztimage, ShowMarksMalformedSlotsAndWhatIsNoImage)
+{
+    write("odd.bin", test::slot_of(0, 1) + test::block_of(2) + std::string(8, '\0') +
+                         blank_slots(253) + "\xF0\xF0");
+    auto result = run({"show", "odd.bin"});
+    EXPECT_EQ(
+        result.out,
+        "channel  first value  second value\n"
+        "      1       216000           125\n"
+        "      2  malformed                  F2 F0 F0 F0 F0 FC F3 F0 00 00 00 00 00 00 00 00\n"
+        "    256  malformed                  F0 F0\n"
+        "1 channel placed, 253 blank slots, 2 malformed slots, 4082 bytes\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 1);
+
+    write("ZT310.prg", "1 433125 145000\n");
+    result = run({"show", "ZT310.prg"});
+    EXPECT_EQ(result.err, "ztimage: ZT310.prg: no slot is blank or well-formed; is this a "
+                          "channel image?\n");
+    EXPECT_EQ(result.status, 1);
+
+    result = run({"show", "-"});
+    EXPECT_EQ(result.out, "channel  first value  second value\n"
+                          "0 channels placed, 0 blank slots, 0 malformed slots, 0 bytes\n");
+    EXPECT_EQ(result.err, "ztimage: <stdin>: the file is empty; is this a channel image?\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+// The round trip: every image of blank and well-formed slots, listed and programmed again, comes
+// back byte for byte; the bundled examples' images too.
+TEST_F(Ztimage, ListGivesBackEveryWellFormedImageThroughZtprog)
+{
+    std::vector<std::string> images;
+    std::mt19937 random(310870);
+    for (int i = 0; i < 12; ++i) {
+        images.push_back(test::random_image(random, i % 3 == 2));
+    }
+    for (const char* example : {"ZT310.prg", "ZT870.prg"}) {
+        fs::copy_file(fs::path(EXAMPLES_DIR) / example, dir_ / "ZT310.prg",
+                      fs::copy_options::overwrite_existing);
+        images.push_back(program());
+    }
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        write("image.bin", images[i]);
+        const auto listed = test::run_program(
+            {ZTIMAGE_PATH, {"list", "image.bin"}, dir_.path(), {}, {}, dir_ / "ZT310.prg", false});
+        ASSERT_EQ(listed.status, 0) << "image " << i << ": " << listed.err;
+        EXPECT_EQ(listed.err, "");
+        ASSERT_EQ(program(), images[i]) << "image " << i;
+    }
+}
+
+TEST_F(Ztimage, ListNamesTheSlotsItCannotListAndListsTheRest)
+{
+    write("ZT310.bin", test::slot_of(1728, 1160) + test::block_of(0) + std::string(8, '\xFF') +
+                           blank_slots(254));
+    const auto result = run({"list", "ZT310.bin"});
+    EXPECT_EQ(result.out, "1 432000 145000\n");
+    EXPECT_EQ(result.err, "ztimage: ZT310.bin: channel 2: malformed slot, not listed: F0 F0 F0 "
+                          "F0 F0 FC F3 F0 FF FF FF FF FF FF FF FF\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(Ztimage, CheckTellsWhatZtprogWillDoWithAList)
+{
+    const std::string list = "1 433125 145000\n"
+                             "2 216100 0\n"
+                             "2 216000 -125\n"
+                             "0 433125 145000\n"
+                             "\n"
+                             "18 433125 145000\n";
+    const std::string diagnostics =
+        ":2: note: the first value 216100 is not a whole number of steps of 125 from 216000; it "
+        "is truncated to 216000\n"
+        ":3: warning: channel 2 is given again; this entry replaces the one on line 2\n"
+        ":3: warning: the second value -125 is -1 steps of 125, outside 0 to 262143; its block "
+        "will read back as 7875\n"
+        ":4: error: channel 0 has no slot; its record will not be stored\n"
+        ":5: error: the list ends early at this blank line; 1 line after it will not be read\n";
+    std::string expected;
+    for (const std::string name : {"new.prg", "<stdin>"}) {
+        expected.clear();
+        for (std::size_t at = 0, next; at < diagnostics.size(); at = next) {
+            next = diagnostics.find('\n', at) + 1;
+            expected += name + diagnostics.substr(at, next - at);
+        }
+        write("new.prg", list);
+        const auto result = name == "<stdin>" ? run({"check", "-"}, list) : run({"check", name});
+        EXPECT_EQ(result.err, expected + "4 entries, 2 errors, 2 warnings\n") << name;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST_F(Ztimage, CheckPassesTheBundledExamples)
+{
+    for (const auto& [example, count] : {std::pair{"ZT310.prg", 40}, std::pair{"ZT870.prg", 32}}) {
+        const auto result = run({"check", (fs::path(EXAMPLES_DIR) / example).string()});
+        EXPECT_EQ(result.err, std::to_string(count) + " entries, 0 errors, 0 warnings\n");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST_F(Ztimage, DiffNamesEveryChannelWhoseSlotDiffers)
+{
+    write("ZT310.prg", "1 433125 145000\n2 216000 0\n3 216000 0\n");
+    write("old.bin", program());
+    write("ZT310.prg", "1 433250 145000\n3 216000 0\n4 216000 0\n257 216000 0\n");
+    write("new.bin", program());
+    write("odd.bin", test::block_of(0) + std::string(8, '\0') + blank_slots(255));
+
+    auto result = run({"diff", "old.bin", "new.bin"});
+    EXPECT_EQ(result.out, "channel 1: 433125 145000 -> 433250 145000\n"
+                          "channel 2: 216000 0 -> blank\n"
+                          "channel 4: blank -> 216000 0\n"
+                          "channel 257: absent -> 216000 0\n"
+                          "length: 4096 bytes -> 4112 bytes\n");
+    EXPECT_EQ(result.status, 1);
+
+    result = run({"diff", "odd.bin", "-"}, read("old.bin"));
+    EXPECT_EQ(result.out, "channel 1: malformed (F0 F0 F0 F0 F0 FC F3 F0 00 00 00 00 00 00 00 "
+                          "00) -> 433125 145000\n"
+                          "channel 2: blank -> 216000 0\n"
+                          "channel 3: blank -> 216000 0\n");
+    EXPECT_EQ(result.status, 1);
+
+    result = run({"diff", "ZT310.prg", "new.bin"});
+    EXPECT_EQ(result.err,
+              "ztimage: ZT310.prg: no slot is blank or well-formed; is this a channel image?\n");
+    EXPECT_EQ(result.status, 1);
+
+    result = run({"diff", "new.bin", "new.bin"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(Ztimage, HelpAndVersionGoToStandardOutput)
+{
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--help"}, {"help"}, {"list", "-h"}}) {
+        const auto result = run(words);
+        EXPECT_TRUE(result.out.starts_with("ztimage: show, list, check and compare")) << result.out;
+        EXPECT_TRUE(result.out.ends_with("\n" + usage)) << result.out;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+    const auto result = run({"--version"});
+    EXPECT_EQ(result.out, "ztimage " ZT_VERSION "\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(Ztimage, RefusesABadCommandLineWithTheUsage)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "no command given"},
+        {{"ZT310.bin"}, "unknown command 'ZT310.bin'"},
+        {{"show"}, "show takes one image file"},
+        {{"show", "--bogus", "ZT310.bin"}, "unknown option '--bogus'"},
+        {{"check", "a.prg", "b.prg"}, "check takes one list file, or - for standard input"},
+        {{"diff", "a.bin"}, "diff takes two image files"},
+        {{"list", "--raw", "a.bin"}, "--raw goes with show only"},
+    };
+    for (const auto& [words, message] : cases) {
+        const auto result = run(words);
+        EXPECT_EQ(result.err, "ztimage: " + message + "\n" + usage);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.status, 2) << message;
+    }
+}
+
+TEST_F(Ztimage, SaysWhichFileCannotBeReadAndWhy)
+{
+    write("ZT310.bin", std::string(4096, '\xFF'));
+    fs::create_directory(dir_ / "folder");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"show", "missing.bin"}, "missing.bin: cannot read: No such file or directory"},
+        {{"list", "folder"}, "folder: cannot read: Is a directory"},
+        {{"check", "missing.prg"}, "missing.prg: cannot read: No such file or directory"},
+        {{"diff", "ZT310.bin", "missing.bin"},
+         "missing.bin: cannot read: No such file or directory"},
+    };
+    for (const auto& [words, message] : cases) {
+        const auto result = run(words);
+        EXPECT_EQ(result.err, "ztimage: " + message + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.status, 2) << message;
+    }
+}
+
+TEST_F(Ztimage, AFullStandardOutputIsAnError)
+{
+    write("ZT310.bin", test::slot_of(0, 0) + blank_slots(255));
+    const auto result = test::run_program(
+        {ZTIMAGE_PATH, {"list", "ZT310.bin"}, dir_.path(), {}, {}, "/dev/full", false});
+    EXPECT_EQ(result.err, "ztimage: standard output: write failed\n");
+    EXPECT_EQ(result.status, 2);
+}
+
+} // namespace
+} // namespace zt

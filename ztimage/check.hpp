@@ -1,0 +1,40 @@
+// ztimage check: reads a channel list as ztprog reads it, with the same reader, and tells what
+// ztprog will do with it that its author may not expect. One diagnostic a line, as compilers
+// write them, then the counts:
+//
+//   ZT310.prg:3: warning: channel 5 is given again; this entry replaces the one on line 1
+//   ZT310.prg:4: error: the list ends early at this blank line; 2 lines after it will not be read
+//   3 entries, 1 errors, 1 warnings
+//
+// Errors: the list ends early with more than white space behind its end (a line that is no
+// entry, or a byte 26); a channel with no slot. Warnings: a channel that lengthens the image, a
+// number whose digits wrap, a channel given again, a value whose step count the block cannot
+// hold, a CR that does not stand before an LF, a list that ends before its first entry. Notes:
+// a value that is no whole number of steps, a list that ends at a line that is no entry with
+// nothing behind it, a byte-order mark before the first line.
+#pragma once
+
+#include "run/console.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace zt {
+
+struct CheckCounts {
+    std::uint64_t entries = 0;
+    std::uint64_t errors = 0;
+    std::uint64_t warnings = 0;
+};
+
+// Checks the list `text`, read from the file `name`, and writes the diagnostics and the counts
+// line to `diagnostics`.
+CheckCounts check_list(std::string_view text, std::string_view name, ConsoleOutput& diagnostics);
+
+// 1 when the check found an error or a warning, 0 otherwise.
+constexpr int check_status(const CheckCounts& counts)
+{
+    return counts.errors + counts.warnings == 0 ? 0 : 1;
+}
+
+} // namespace zt

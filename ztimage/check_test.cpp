@@ -1,0 +1,174 @@
+#include "ztimage/check.hpp"
+
+#include "tests/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zt {
+namespace {
+
+struct CheckCase {
+    std::string name;
+    std::string list;
+    std::string diagnostics; // all but the counts line
+    std::string counts;      // the counts line, without its LF
+};
+
+std::string checked(const std::string& list, CheckCounts& counts)
+{
+    StringSink sink;
+    {
+        ConsoleOutput out(sink, false);
+        counts = check_list(list, "L.prg", out);
+    }
+    return sink.text();
+}
+
+const std::string ok = "1 433125 145000\n";
+
+const std::vector<CheckCase>& check_cases()
+{
+    static const std::vector<CheckCase> cases = {
+        {"a clean list", ok + "2 216000 0 remark\r\n3 32983875 32767875", "",
+         "3 entries, 0 errors, 0 warnings"},
+        {"an empty list", "", "", "0 entries, 0 errors, 0 warnings"},
+        {"blank lines at the end", ok + "\n \t\n\n", "", "1 entries, 0 errors, 0 warnings"},
+        {"a blank line before more entries", ok + "\n" + ok + "\n" + ok,
+         "L.prg:2: error: the list ends early at this blank line; 3 lines after it will not be "
+         "read\n",
+         "1 entries, 1 errors, 0 warnings"},
+        {"a comment before more entries", ok + "; repeaters\n" + ok,
+         "L.prg:2: error: the list ends early at this line: not a number where one must begin; "
+         "1 line after it will not be read\n",
+         "1 entries, 1 errors, 0 warnings"},
+        {"two numbers before more entries", ok + "2 433125\n" + ok,
+         "L.prg:2: error: the list ends early at this line: fewer than three numbers; 1 line "
+         "after it will not be read\n",
+         "1 entries, 1 errors, 0 warnings"},
+        {"a sign without a digit before more entries", ok + "2 - 433125 145000\n" + ok,
+         "L.prg:2: error: the list ends early at this line: a sign with no digit behind it; 1 "
+         "line after it will not be read\n",
+         "1 entries, 1 errors, 0 warnings"},
+        {"a last line that is no entry", ok + "2 433125\n\n",
+         "L.prg:2: note: the list ends at this line: fewer than three numbers\n",
+         "1 entries, 0 errors, 0 warnings"},
+        {"a first line that is no entry", "channel first second\n",
+         "L.prg:1: warning: this line ends the list before its first entry: not a number where "
+         "one must begin\n",
+         "0 entries, 0 errors, 1 warnings"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + ok + ok,
+         "L.prg:1: error: the list ends early at this line: not a number where one must begin; "
+         "1 line after it will not be read\n"
+         "L.prg:1: note: the file begins with a byte-order mark (EF BB BF), which is no number; "
+         "save the list without it\n",
+         "0 entries, 1 errors, 0 warnings"},
+        {"a byte 26 before more lines", ok + "\x1a\n" + ok,
+         "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not "
+         "be read\n",
+         "1 entries, 1 errors, 0 warnings"},
+        {"a byte 26 inside a line", "1 433125\x1a 145000\n" + ok,
+         "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line and 1 "
+         "line after it will not be read\n"
+         "L.prg:1: warning: this line ends the list before its first entry: fewer than three "
+         "numbers\n",
+         "0 entries, 1 errors, 1 warnings"},
+        {"byte 26 padding at the end", ok + "\x1a\x1a\x1a\n", "",
+         "1 entries, 0 errors, 0 warnings"},
+        {"channels without a slot", "0 433125 145000\n-3 433125 145000\n2049 433125 145000\n",
+         "L.prg:1: error: channel 0 has no slot; its record will not be stored\n"
+         "L.prg:2: error: channel -3 has no slot; its record will not be stored\n"
+         "L.prg:3: error: channel 2049 has no slot; its record will not be stored\n",
+         "3 entries, 3 errors, 0 warnings"},
+        {"channels past the blank image", "256 433125 145000\n257 433125 145000\n2048 0 0\n",
+         "L.prg:2: warning: channel 257 lengthens the image past 4096 bytes (its slot ends at "
+         "byte 4112)\n"
+         "L.prg:3: warning: channel 2048 lengthens the image past 4096 bytes (its slot ends at "
+         "byte 32768)\n"
+         "L.prg:3: warning: the first value 0 is -1728 steps of 125 from 216000, outside 0 to "
+         "262143; its block will read back as 2048000\n",
+         "3 entries, 0 errors, 3 warnings"},
+        {"a channel given again", ok + "2 216000 0\n" + ok + ok,
+         "L.prg:3: warning: channel 1 is given again; this entry replaces the one on line 1\n"
+         "L.prg:4: warning: channel 1 is given again; this entry replaces the one on line 3\n",
+         "4 entries, 0 errors, 2 warnings"},
+        {"digits that wrap", "65537 433125 145000\n-32769 2147483648 4294967296\n",
+         "L.prg:1: warning: the channel number's digits wrap: it reads as channel 1\n"
+         "L.prg:2: warning: the channel number's digits wrap: it reads as channel 32767\n"
+         "L.prg:2: error: channel 32767 has no slot; its record will not be stored\n"
+         "L.prg:2: warning: the first value's digits wrap: it reads as -2147483648\n"
+         "L.prg:2: warning: the first value -2147483648 is -17181597 steps of 125 from 216000, "
+         "outside 0 to 262143; its block will read back as 17563625\n"
+         "L.prg:2: warning: the second value's digits wrap: it reads as 0\n",
+         "2 entries, 1 errors, 5 warnings"},
+        {"numbers at the edge of their fields", "-32768 -2147483648 2147483647\n",
+         "L.prg:1: error: channel -32768 has no slot; its record will not be stored\n"
+         "L.prg:1: warning: the first value -2147483648 is -17181597 steps of 125 from 216000, "
+         "outside 0 to 262143; its block will read back as 17563625\n"
+         "L.prg:1: warning: the second value 2147483647 is 17179869 steps of 125, outside 0 to "
+         "262143; its block will read back as 17563625\n",
+         "1 entries, 1 errors, 2 warnings"},
+        {"step counts a block cannot hold", "1 216000 -125\n2 215875 32768000\n",
+         "L.prg:1: warning: the second value -125 is -1 steps of 125, outside 0 to 262143; its "
+         "block will read back as 7875\n"
+         "L.prg:2: warning: the first value 215875 is -1 steps of 125 from 216000, outside 0 to "
+         "262143; its block will read back as 223875\n"
+         "L.prg:2: warning: the second value 32768000 is 262144 steps of 125, outside 0 to "
+         "262143; its block will read back as 0\n",
+         "2 entries, 0 errors, 3 warnings"},
+        {"values between whole steps", "1 216124 145010\n2 215900 -124\n",
+         "L.prg:1: note: the first value 216124 is not a whole number of steps of 125 from "
+         "216000; it is truncated to 216000\n"
+         "L.prg:1: note: the second value 145010 is not a whole number of steps of 125; it is "
+         "truncated to 145000\n"
+         "L.prg:2: note: the first value 215900 is not a whole number of steps of 125 from "
+         "216000; it is truncated to 216000\n"
+         "L.prg:2: note: the second value -124 is not a whole number of steps of 125; it is "
+         "truncated to 0\n",
+         "2 entries, 0 errors, 0 warnings"},
+        {"CRs that end no line", ok + "2 433125 14\r5000\n3 433125 145000\r\r\r\n4 216000 0\r",
+         "L.prg:2: warning: a CR that does not stand before an LF does not end the line; the "
+         "text on either side of it runs together\n",
+         "4 entries, 0 errors, 1 warnings"},
+        {"lines ended by CRs alone", "1 433125 145000\r2 433125 145000\r",
+         "L.prg:1: warning: a CR that does not stand before an LF does not end the line; the "
+         "text on either side of it runs together\n"
+         "L.prg:1: note: the second value 1450002 is not a whole number of steps of 125; it is "
+         "truncated to 1450000\n",
+         "1 entries, 0 errors, 1 warnings"},
+        {"a CR past the end of the list", ok + "\n2 433\r125 145000\n",
+         "L.prg:2: error: the list ends early at this blank line; 1 line after it will not be "
+         "read\n",
+         "1 entries, 1 errors, 0 warnings"},
+    };
+    return cases;
+}
+
+TEST(CheckList, GivesEachListItsDiagnosticsInLineOrder)
+{
+    for (const auto& c : check_cases()) {
+        CheckCounts counts;
+        const std::string output = checked(c.list, counts);
+        EXPECT_EQ(output, c.diagnostics + c.counts + "\n") << c.name;
+    }
+}
+
+TEST(CheckList, CountsEntriesErrorsAndWarningsAndFailsOnlyForThoseTwo)
+{
+    CheckCounts counts;
+    checked(ok + "1 216000 145010\n0 433125 145000\n300 433125 145000\n", counts);
+    EXPECT_EQ(counts.entries, 4u);
+    EXPECT_EQ(counts.errors, 1u);
+    EXPECT_EQ(counts.warnings, 2u);
+    EXPECT_EQ(check_status(counts), 1);
+
+    checked(ok + "2 216000 145010\n", counts); // a note alone
+    EXPECT_EQ(check_status(counts), 0);
+    checked(ok + "300 433125 145000\n", counts); // a warning alone
+    EXPECT_EQ(check_status(counts), 1);
+}
+
+} // namespace
+} // namespace zt
