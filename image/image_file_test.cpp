@@ -117,7 +117,7 @@ TEST_F(ImageFileTest, TheBlankImageReplacesAnOldOneBeforeClose)
     for (const std::size_t old_size : {std::size_t{100}, std::size_t{4096}, std::size_t{40000}}) {
         test::write_file(path(), std::string(old_size, 'x'));
         ImageFile image;
-        image.create_blank(path().c_str());
+        image.create_blank(path().string().c_str());
         EXPECT_EQ(test::read_file(path()), std::string(4096, '\xFF')) << old_size << " bytes";
         EXPECT_TRUE(image.close());
     }

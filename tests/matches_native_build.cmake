@@ -77,3 +77,33 @@ file(WRITE "${WORK}/edges.prg"
   "1 216000 0\r\n300 433125 145000 a remark\n0 216125 125\n2048 216125 1\r25\n"
   "-3 216000 0\n7 -216000 -125\n65537 33000000 99999999\n4 216000 0${ctrl_z}5 216000 0\n")
 compare(edges ZT310 "${WORK}/edges.prg" "3\n1")
+
+# ztimage: the same answers from both builds on the images and the list above: its output byte
+# for byte (written as it stands on every system, so that a listed image is a list file), its
+# diagnostics with CR LF line ends.
+if(ZTIMAGE AND NATIVE_ZTIMAGE)
+  if(NOT EXISTS "${NATIVE_ZTIMAGE}")
+    message(FATAL_ERROR "no native ztimage at ${NATIVE_ZTIMAGE}: build the default preset first")
+  endif()
+  function(compare_ztimage case)
+    set(dir "${WORK}/ztimage-${case}")
+    file(MAKE_DIRECTORY "${dir}")
+    run_in("${dir}" native "" "${NATIVE_ZTIMAGE}" ${ARGN})
+    file(RENAME "${dir}.out" "${dir}.native.out")
+    file(RENAME "${dir}.err" "${dir}.native.err")
+    run_in("${dir}" windows "" ${EMULATOR} "${ZTIMAGE}" ${ARGN})
+    if(NOT windows_status STREQUAL native_status)
+      message(SEND_ERROR "ztimage ${case}: exit status ${windows_status}, natively ${native_status}")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${dir}.native.out" "${dir}.out"
+      RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+      message(SEND_ERROR "ztimage ${case}: its output differs from the native build's")
+    endif()
+    expect_same_text("ztimage ${case}" "${dir}.native.err" "${dir}.err")
+  endfunction()
+  compare_ztimage(show show --raw "${WORK}/edges/windows/ZT310.bin")
+  compare_ztimage(list list "${WORK}/edges/windows/ZT310.bin")
+  compare_ztimage(check check "${WORK}/edges.prg")
+  compare_ztimage(diff diff "${WORK}/example-zt310/windows/ZT310.bin" "${WORK}/edges/windows/ZT310.bin")
+endif()

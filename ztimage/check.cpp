@@ -271,7 +271,8 @@ std::size_t ListCheck::line_of(std::size_t offset) const
 void ListCheck::check_ctrl_z(std::size_t at, std::size_t line)
 {
     const std::string_view behind = text_.substr(at + 1);
-    const std::size_t line_end = std::min(behind.find('\n'), behind.size());
+    const auto line_end =
+        static_cast<std::size_t>(std::find(behind.begin(), behind.end(), '\n') - behind.begin());
     const bool rest_of_line = rest_of(behind.substr(0, line_end)).has_text;
     const Rest later = rest_of(behind.substr(std::min(line_end + 1, behind.size())));
     if (!rest_of_line && !later.has_text) {
