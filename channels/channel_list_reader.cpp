@@ -67,10 +67,11 @@ std::size_t clean_block(char* data, std::size_t size, bool& met_ctrl_z)
     if (out == nullptr) {
         return size;
     }
+    // Every byte is copied and a CR is then written over: no branch on the text, whose CRs
+    // come at every line end of a CR LF list.
     for (const char* in = out + 1; in != data + size; ++in) {
-        if (*in != carriage_return) {
-            *out++ = *in;
-        }
+        *out = *in;
+        out += *in != carriage_return ? 1 : 0;
     }
     return static_cast<std::size_t>(out - data);
 }
@@ -140,22 +141,22 @@ ListEnd scan_entry(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, Wraps&
 #pragma GCC unroll 3
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         cursor.skip_blanks();
-        const int first = cursor.peek();
-        const bool negative = first == '-';
-        if (negative) {
-            cursor.advance();
-        }
-        if (cursor.peek() == '+') {
-            cursor.advance();
-        }
-        if (!is_digit(cursor.peek())) {
-            if (first == '-' || first == '+') {
-                return ListEnd::sign_without_digit;
+        bool negative = false;
+        if (!is_digit(cursor.peek())) [[unlikely]] { // signs first, or no number at all
+            const int first = cursor.peek();
+            negative = first == '-';
+            if (negative) {
+                cursor.advance();
             }
-            if (first == '\n' || first == end_of_text) {
-                return i == 0 ? ListEnd::blank_line : ListEnd::too_few_numbers;
+            if (cursor.peek() == '+') {
+                cursor.advance();
             }
-            return ListEnd::not_a_number;
+            if (!is_digit(cursor.peek())) {
+                return first == '-' || first == '+'            ? ListEnd::sign_without_digit
+                       : first != '\n' && first != end_of_text ? ListEnd::not_a_number
+                       : i == 0                                ? ListEnd::blank_line
+                                                               : ListEnd::too_few_numbers;
+            }
         }
         const NumberSite<Wraps> site{wraps, line, i, negative};
         const std::uint32_t value = cursor.take_digits(site);
