@@ -1,8 +1,10 @@
 #include "platform/file_io.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -58,15 +60,18 @@ File File::open_for_reading(const char* name)
 {
     File file(::open(name, O_RDONLY | O_BINARY));
     struct stat info {};
-    if (file.valid() && (::fstat(file.fd(), &info) != 0 || S_ISDIR(info.st_mode))) {
+    if (!file.valid()) {
+        return file;
+    }
+    if (::fstat(file.fd(), &info) != 0) {
+        const int reason = errno;
         file.close();
+        errno = reason;
+    } else if (S_ISDIR(info.st_mode)) {
+        file.close();
+        errno = EISDIR;
     }
     return file;
-}
-
-File File::create_truncated(const char* name)
-{
-    return File(::open(name, O_RDWR | O_CREAT | O_TRUNC | O_BINARY, 0666));
 }
 
 File File::open_for_update(const char* name)
@@ -123,6 +128,43 @@ bool shorten_to(int fd, long size)
         return false;
     }
     return !S_ISREG(info.st_mode) || info.st_size <= size || ::ftruncate(fd, size) == 0;
+}
+
+WholeFile read_whole_file(const char* name)
+{
+    const File file = File::open_for_reading(name);
+    if (!file.valid()) {
+        return {{}, std::strerror(errno)};
+    }
+    WholeFile whole;
+    std::array<char, 64 * 1024> block{};
+    for (;;) {
+        const auto n = ::read(file.fd(), block.data(), transfer_size(block.size()));
+        if (n > 0) {
+            whole.bytes.append(block.data(), static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            return whole;
+        } else if (errno != EINTR) {
+            return {{}, std::strerror(errno)};
+        }
+    }
+}
+
+WholeFile read_whole_source(ByteSource& source)
+{
+    WholeFile whole;
+    std::array<char, 64 * 1024> block{};
+    while (const std::size_t n = source.read(block)) {
+        whole.bytes.append(block.data(), n);
+    }
+    return whole;
+}
+
+void use_binary_mode([[maybe_unused]] int fd)
+{
+#ifdef _WIN32
+    ::_setmode(fd, O_BINARY);
+#endif
 }
 
 bool is_terminal(int fd)

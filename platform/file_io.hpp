@@ -6,6 +6,8 @@
 
 #include "platform/byte_stream.hpp"
 
+#include <string>
+
 namespace zt {
 
 // An open file descriptor, closed when the object goes. Move-only.
@@ -19,11 +21,9 @@ public:
     File& operator=(File&& other) noexcept;
     ~File();
 
-    // Opens an existing file for reading only. Fails (an invalid File) when the name is missing,
-    // unreadable or a directory.
+    // Opens an existing file for reading only. Fails (an invalid File, errno saying why) when
+    // the name is missing, unreadable or a directory.
     static File open_for_reading(const char* name);
-    // Creates a file for reading and writing, or truncates the existing one to zero length.
-    static File create_truncated(const char* name);
     // Opens a file for reading and writing, creating it when it is missing; an existing file
     // keeps its bytes until they are written over.
     static File open_for_update(const char* name);
@@ -71,6 +71,27 @@ bool is_terminal(int fd);
 // the descriptors of standard input, output and error from being reused for the program's files
 // when it was started with any of them closed.
 void prepare_console();
+
+// Whole files read at once, for a tool that looks at a file as a whole and must tell its user
+// why it could not.
+// The bytes of a file as they stand on disk, or why they could not be read.
+struct WholeFile {
+    std::string bytes;
+    std::string error; // the system's reason ("No such file or directory"); empty when read
+
+    [[nodiscard]] bool read() const { return error.empty(); }
+};
+
+// Reads all of the named file in binary mode. A directory is refused, as it holds no bytes.
+WholeFile read_whole_file(const char* name);
+
+// Reads all that `source` delivers. A source cannot tell a failure from its end, so this never
+// fails.
+WholeFile read_whole_source(ByteSource& source);
+
+// Sets a standard descriptor to binary mode where the system has a text mode (Windows), so that
+// no byte of an image or of a list is translated; elsewhere nothing needs doing.
+void use_binary_mode(int fd);
 
 constexpr int standard_input = 0;
 constexpr int standard_output = 1;

@@ -1,7 +1,6 @@
 #include "ztimage/tool.hpp"
 
 #include "platform/file_io.hpp"
-#include "platform/whole_file.hpp"
 #include "run/console.hpp"
 #include "ztimage/arguments.hpp"
 #include "ztimage/check.hpp"
