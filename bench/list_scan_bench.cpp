@@ -18,8 +18,8 @@ void scan_list(benchmark::State& state, const std::string& text, std::size_t ent
         MemorySource source(text);
         reader->open(source);
         std::size_t count = 0;
-        while (const auto entry = reader->next_entry()) {
-            benchmark::DoNotOptimize(*entry);
+        while (const auto line = reader->next_entry()) {
+            benchmark::DoNotOptimize(line->entry);
             ++count;
         }
         reader->close();

@@ -35,7 +35,7 @@ void BM_EchoRecord(benchmark::State& state)
         records.push_back(encode_channel(entry));
     }
     DiscardSink sink;
-    const auto out = std::make_unique<ConsoleOutput>(sink, false);
+    const auto out = std::make_unique<BufferedWriter>(sink, false);
     for (auto _ : state) {
         for (const ChannelRecord& record : records) {
             echo_record(*out, record);
@@ -53,14 +53,14 @@ void BM_ConvertList(benchmark::State& state)
     const auto entries = static_cast<std::size_t>(state.range(0));
     const std::string text = bench::generated_list(entries);
     DiscardSink sink;
-    const auto out = std::make_unique<ConsoleOutput>(sink, false);
-    const auto warnings = std::make_unique<ConsoleOutput>(sink, true);
+    const auto out = std::make_unique<BufferedWriter>(sink, false);
+    const auto warnings = std::make_unique<BufferedWriter>(sink, true);
     const auto list = std::make_unique<ChannelListReader>();
     const auto image = std::make_unique<ImageBytes>();
     for (auto _ : state) {
         MemorySource source(text);
         list->open(source);
-        image->clear();
+        image->make_blank();
         if (convert_list(*list, *image, *out, *warnings, "ZT310.bin") != entries) {
             state.SkipWithError("the conversion took a wrong number of entries");
             break;

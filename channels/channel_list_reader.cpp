@@ -1,5 +1,8 @@
 #include "channels/channel_list_reader.hpp"
 
+#include "channels/digit_run.hpp"
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -8,8 +11,8 @@ namespace zt {
 namespace {
 
 constexpr char ctrl_z_byte = 26;
-constexpr char carriage_return = 13;
-constexpr int end_of_text = -1;
+constexpr char carriage_return = '\r';
+constexpr int no_character = -1; // what a cursor shows when the text has run out
 
 constexpr bool is_digit(int c)
 {
@@ -25,7 +28,7 @@ constexpr bool is_blank(int c)
 
 // One more digit on a digit run's magnitude. Past 2^36 only the low 32 bits are kept, beside the
 // 2^36 bit that marks a run too long for any field, so a run of any length keeps the value
-// modulo 2^32 that the list gives it.
+// modulo 2^32 that the list gives it and still reads as too large for its field.
 constexpr std::uint64_t gather_digit(std::uint64_t magnitude, int c)
 {
     constexpr std::uint64_t huge = std::uint64_t{1} << 36;
@@ -37,108 +40,73 @@ constexpr std::uint64_t gather_digit(std::uint64_t magnitude, int c)
 // values 32. A "-" allows one more (-32768, -2147483648).
 constexpr std::array<std::uint64_t, 3> largest_magnitude{32767, 2147483647, 2147483647};
 
-// Which number of which line a digit run is, and where to note that its digits wrap. The scan
-// asks only about runs that can wrap (a channel over 32767, a run of more than eight digits),
-// so the short numbers of a common list cost nothing more.
-template <typename Wraps> struct NumberSite {
-    Wraps& wraps;
-    std::size_t line;
-    std::size_t index;
-    bool negative;
-
-    // Notes the run when its magnitude (see gather_digit) is more than its field holds.
-    void check(std::uint64_t magnitude) const
-    {
-        if (magnitude > largest_magnitude[index] + (negative ? 1u : 0u)) {
-            wraps.mark(line, index);
-        }
-    }
-};
-
-// Applies the text rules to a block as it came from the file: cuts it at a byte 26 and drops
-// every CR. Returns the length of what is left.
-std::size_t clean_block(char* data, std::size_t size, bool& met_ctrl_z)
+std::uint64_t load_little_endian(const char* p)
 {
-    if (const void* z = std::memchr(data, ctrl_z_byte, size)) {
-        size = static_cast<std::size_t>(static_cast<const char*>(z) - data);
-        met_ctrl_z = true;
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            swapped = swapped << 8 | (word >> (8 * i) & 0xFF);
+        }
+        word = swapped;
     }
-    char* out = static_cast<char*>(std::memchr(data, carriage_return, size));
-    if (out == nullptr) {
-        return size;
-    }
-    // Every byte is copied and a CR is then written over: no branch on the text, whose CRs
-    // come at every line end of a CR LF list.
-    for (const char* in = out + 1; in != data + size; ++in) {
-        *out = *in;
-        out += *in != carriage_return ? 1 : 0;
-    }
-    return static_cast<std::size_t>(out - data);
+    return word;
 }
 
-// Just past the last LF of data[0, size), or 0 when there is none.
-std::size_t past_last_lf(const char* data, std::size_t size)
+} // namespace
+
+// The bytes are read as one little-endian word, the first non-digit is found by its bits, and the
+// digits before it are combined pairwise, then in fours, then in eights.
+DigitRun take_up_to_eight_digits(const char* p)
 {
-    while (size != 0 && data[size - 1] != '\n') {
-        --size;
+    std::uint64_t word = load_little_endian(p) ^ 0x3030303030303030u; // digits become 0 to 9
+    // A byte is no digit when its upper half is set, or when adding 6 sets it (10 to 15). A
+    // carry out of such a byte can only spoil the bytes behind it, which are not used.
+    const std::uint64_t not_digit = (word | (word + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+    const auto count = static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
+    if (count == 0) {
+        return {0, 0};
     }
-    return size;
+    std::uint64_t v = word << (8 * (8 - count)); // leading zero digits fill the low bytes
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+    return {static_cast<std::uint32_t>(v), count};
 }
 
-// A line that stands whole in the buffer. Its LF stops every loop, so none needs a bound.
-class LineCursor {
-public:
-    explicit LineCursor(const char* at) : at_(at) {}
+namespace {
 
-    [[nodiscard]] int peek() const { return static_cast<unsigned char>(*at_); }
-    void advance() { ++at_; }
-    void skip_blanks()
-    {
-        while (is_blank(peek())) {
-            ++at_;
-        }
-    }
-    // The digits standing here (at least one), eight at a time: the bytes are read as one
-    // little-endian word, the first non-digit is found by its bits, and the digits before it are
-    // combined pairwise, then in fours, then in eights. The bytes read past the line's LF are
-    // never used; the buffer has room for them. A run of more than eight digits is shown to
-    // `site`.
-    template <typename Site> std::uint32_t take_digits(const Site& site)
-    {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at_, sizeof word);
-        word ^= 0x3030303030303030u; // a digit byte becomes its value, 0 to 9
-        // A byte is no digit when its upper half is set, or when adding 6 sets it (10 to 15).
-        // A carry out of such a byte can only spoil the bytes behind it, which are not used.
-        const std::uint64_t not_digit = (word | (word + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
-        const auto count = static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
-        std::uint64_t v = word << (8 * (8 - count)); // leading zero digits fill the low bytes
-        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-        v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-        at_ += count;
-        if (is_digit(peek())) { // a ninth digit and more, wrapping modulo 2^32
-            do {
-                v = gather_digit(v, *at_++);
-            } while (is_digit(peek()));
-            site.check(v);
-        }
-        return static_cast<std::uint32_t>(v);
-    }
-    [[nodiscard]] const char* position() const { return at_; }
-
-private:
-    const char* at_;
+// How a scan of a line's numbers came out.
+enum class Scan : std::uint8_t {
+    entry,
+    blank_line,
+    not_a_number,
+    sign_without_digit,
+    too_few_numbers,
+    met_carriage_return, // a CR stood where the line cursor looked: the line is read again
 };
 
-// Reads the three numbers of an entry from where the cursor stands. Gives ListEnd::not_ended
-// when all three were read, otherwise why the line is not an entry. Numbers whose digits wrap
-// are marked in `wraps` under `line`.
-template <typename Cursor, typename Wraps>
-ListEnd scan_entry(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, Wraps& wraps,
-                   std::size_t line)
+constexpr ListEnd reason_of(Scan scan)
 {
-#pragma GCC unroll 3
+    switch (scan) {
+    case Scan::blank_line:
+        return ListEnd::blank_line;
+    case Scan::sign_without_digit:
+        return ListEnd::sign_without_digit;
+    case Scan::too_few_numbers:
+        return ListEnd::too_few_numbers;
+    default:
+        break;
+    }
+    return ListEnd::not_a_number;
+}
+
+// Reads the three numbers of an entry from where the cursor stands into `numbers`, and marks in
+// `wrapped` those that do not fit their field.
+template <typename Cursor>
+Scan scan_numbers(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, std::uint8_t& wrapped)
+{
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         cursor.skip_blanks();
         bool negative = false;
@@ -151,21 +119,22 @@ ListEnd scan_entry(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, Wraps&
             if (cursor.peek() == '+') {
                 cursor.advance();
             }
-            if (!is_digit(cursor.peek())) {
-                return first == '-' || first == '+'            ? ListEnd::sign_without_digit
-                       : first != '\n' && first != end_of_text ? ListEnd::not_a_number
-                       : i == 0                                ? ListEnd::blank_line
-                                                               : ListEnd::too_few_numbers;
+            if (const int next = cursor.peek(); !is_digit(next)) {
+                return next == carriage_return                  ? Scan::met_carriage_return
+                       : first == '-' || first == '+'           ? Scan::sign_without_digit
+                       : first != '\n' && first != no_character ? Scan::not_a_number
+                       : i == 0                                 ? Scan::blank_line
+                                                                : Scan::too_few_numbers;
             }
         }
-        const NumberSite<Wraps> site{wraps, line, i, negative};
-        const std::uint32_t value = cursor.take_digits(site);
-        numbers[i] = negative ? 0u - value : value;
-        if (i == 0 && value > largest_magnitude[0]) [[unlikely]] {
-            site.check(value);
+        const std::uint64_t magnitude = cursor.take_digits();
+        if (magnitude > largest_magnitude[i] + (negative ? 1u : 0u)) [[unlikely]] {
+            wrapped = static_cast<std::uint8_t>(wrapped | 1u << i);
         }
+        const auto value = static_cast<std::uint32_t>(magnitude);
+        numbers[i] = negative ? 0u - value : value;
     }
-    return ListEnd::not_ended;
+    return Scan::entry;
 }
 
 ChannelEntry make_entry(const std::array<std::uint32_t, 3>& numbers)
@@ -175,144 +144,340 @@ ChannelEntry make_entry(const std::array<std::uint32_t, 3>& numbers)
                         static_cast<std::int32_t>(numbers[2])};
 }
 
+// [from, to) without the CRs at its end, which stand before the line's LF.
+std::string_view without_trailing_crs(const char* from, const char* to)
+{
+    while (to != from && to[-1] == carriage_return) {
+        --to;
+    }
+    return {from, static_cast<std::size_t>(to - from)};
+}
+
+// Just past the last LF of data[0, size), or 0 when there is none. A block ends in mid-line, so
+// the LF is near its end.
+std::size_t past_last_lf(const char* data, std::size_t size)
+{
+    while (size != 0 && data[size - 1] != '\n') {
+        --size;
+    }
+    return size;
+}
+
+StrayCr stray_cr_in(std::string_view remark)
+{
+    return remark.find(carriage_return) == std::string_view::npos ? StrayCr::none
+                                                                  : StrayCr::in_remark;
+}
+
 } // namespace
 
-// A line longer than the buffer, read a character at a time with the buffer refilled under it.
-class ChannelListReader::StreamCursor {
+// A line that stands whole in the buffer, read where it stands. Its LF stops every loop, so none
+// needs a bound. CRs are shown as they are; the scan hands a line with a CR where it looks to the
+// character cursor.
+class ChannelListReader::LineCursor {
 public:
-    explicit StreamCursor(ChannelListReader& reader) : r_(reader) {}
+    explicit LineCursor(const char* at) : at_(at) {}
+
+    [[nodiscard]] int peek() const { return static_cast<unsigned char>(*at_); }
+    void advance() { ++at_; }
+    void skip_blanks()
+    {
+        while (is_blank(peek())) {
+            ++at_;
+        }
+    }
+    // The magnitude of the digit run here (at least one digit); see gather_digit for a run too
+    // long for 32 bits. The buffer has room for the eight bytes read past the line's LF.
+    std::uint64_t take_digits()
+    {
+        const DigitRun run = take_up_to_eight_digits(at_);
+        at_ += run.count;
+        std::uint64_t magnitude = run.value;
+        while (is_digit(peek())) { // a ninth digit and more
+            magnitude = gather_digit(magnitude, *at_++);
+        }
+        return magnitude;
+    }
+    [[nodiscard]] const char* position() const { return at_; }
+
+private:
+    const char* at_;
+};
+
+// A line read one character at a time: a line with a CR where the numbers stand, or a line
+// longer than the buffer, which is refilled under it. A CR is passed over as if it were not
+// there, and one that does not stand before the LF is noted as stray. The text never runs out
+// inside a line unless the list could not be read on.
+class ChannelListReader::CharCursor {
+public:
+    explicit CharCursor(ChannelListReader& reader) : r_(reader) {}
 
     int peek()
     {
-        if (r_.pos_ == r_.end_ && !r_.refill()) {
-            return end_of_text;
+        for (;;) {
+            const std::size_t at = r_.pos_ + crs_ahead_;
+            if (at == r_.text_end_) {
+                if (r_.pos_ == 0 && at == buffer_size) { // CRs fill the buffer: drop them now
+                    r_.pos_ = at;
+                    crs_ahead_ = 0;
+                    dropped_crs_ = true;
+                }
+                if (!r_.refill()) {
+                    ran_out_ = true;
+                    return no_character;
+                }
+                continue;
+            }
+            const char c = r_.buffer_[at];
+            if (c != carriage_return) {
+                shown_ = c;
+                return static_cast<unsigned char>(c);
+            }
+            ++crs_ahead_;
         }
-        return static_cast<unsigned char>(r_.buffer_[r_.pos_]);
     }
-    void advance() { ++r_.pos_; }
+    // Takes the character that peek() showed, and the CRs before it.
+    void advance()
+    {
+        if ((crs_ahead_ != 0 || dropped_crs_) && shown_ != '\n') {
+            stray_ = true;
+        }
+        r_.pos_ += crs_ahead_ + 1;
+        crs_ahead_ = 0;
+        dropped_crs_ = false;
+    }
     void skip_blanks()
     {
         while (is_blank(peek())) {
             advance();
         }
     }
-    template <typename Site> std::uint32_t take_digits(const Site& site)
+    std::uint64_t take_digits()
     {
         std::uint64_t magnitude = 0;
         for (int c = peek(); is_digit(c); c = peek()) {
             magnitude = gather_digit(magnitude, c);
             advance();
         }
-        site.check(magnitude);
-        return static_cast<std::uint32_t>(magnitude);
+        return magnitude;
     }
-    void skip_rest_of_line()
-    {
-        do {
-            const char* from = r_.buffer_.data() + r_.pos_;
-            if (const void* lf = std::memchr(from, '\n', r_.end_ - r_.pos_)) {
-                r_.pos_ += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
-                return;
-            }
-            r_.pos_ = r_.end_;
-        } while (r_.refill());
-    }
+    [[nodiscard]] bool stray() const { return stray_; }
+    [[nodiscard]] bool ran_out() const { return ran_out_; }
 
 private:
     ChannelListReader& r_;
+    std::size_t crs_ahead_ = 0; // CRs between the reader's position and the character shown
+    bool dropped_crs_ = false;
+    bool stray_ = false;
+    bool ran_out_ = false;
+    char shown_ = 0;
 };
-
-bool ChannelListReader::open(const char* name)
-{
-    close();
-    file_ = File::open_for_reading(name);
-    if (!file_.valid()) {
-        return false;
-    }
-    file_source_ = DescriptorSource(file_.fd());
-    start(file_source_);
-    return true;
-}
 
 void ChannelListReader::open(ByteSource& source)
 {
-    close();
-    start(source);
-}
-
-void ChannelListReader::start(ByteSource& source)
-{
     source_ = &source;
-    source_done_ = false;
-    met_ctrl_z_ = false;
+    state_ = SourceState::reading;
+    error_ = 0;
+    ended_ = false;
+    lf_appended_ = false;
+    skip_pending_ = false;
     pos_ = 0;
-    complete_ = 0;
-    end_ = 0;
-    line_number_ = 0;
-    end_reason_ = ListEnd::not_ended;
-    wraps_ = {};
-    watched_lfs_ = 0;
-    pending_cr_line_ = 0;
+    whole_lines_end_ = 0;
+    text_end_ = 0;
+    raw_end_ = 0;
+    ctrl_z_at_ = 0;
+    rest_at_ = 0;
+    buffer_offset_ = 0;
+    line_ = 0;
+    ending_ = {};
 }
 
 void ChannelListReader::close()
 {
-    file_.close();
     source_ = nullptr;
-    source_done_ = true;
+    state_ = SourceState::ended;
+    ended_ = true;
 }
 
-std::optional<ChannelEntry> ChannelListReader::next_entry()
+std::optional<ListLine> ChannelListReader::next_entry()
 {
-    if (end_reason_ != ListEnd::not_ended) {
+    if (ended_) {
         return std::nullopt;
     }
-    if (!whole_line_ready()) {
-        if (pos_ == end_) {
-            return end_with(met_ctrl_z_ ? ListEnd::ctrl_z : ListEnd::end_of_file);
-        }
-        return scan_overlong_line();
+    if (skip_pending_) {
+        skip_rest_of_long_line();
     }
-    ++line_number_;
-    LineCursor cursor(buffer_.data() + pos_);
+    if (!whole_line_ready()) {
+        if (pos_ != text_end_ && state_ != SourceState::failed) {
+            return scan_with_char_cursor(pos_); // a line longer than the buffer
+        }
+        return end_of_text();
+    }
+    const std::size_t line_start = pos_;
+    LineCursor cursor(buffer_.data() + line_start);
     std::array<std::uint32_t, 3> numbers{};
-    if (const ListEnd failure = scan_entry(cursor, numbers, wraps_, line_number_);
-        failure != ListEnd::not_ended) {
-        return end_with(failure);
+    std::uint8_t wrapped = 0;
+    if (const Scan scan = scan_numbers(cursor, numbers, wrapped); scan != Scan::entry)
+        [[unlikely]] {
+        if (scan == Scan::met_carriage_return) {
+            return scan_with_char_cursor(line_start);
+        }
+        const auto stop = static_cast<std::size_t>(cursor.position() - buffer_.data());
+        return end_at_line(reason_of(scan), stop, false);
     }
     const char* rest = cursor.position();
-    if (*rest != '\n') {
-        rest = static_cast<const char*>(
-            std::memchr(rest, '\n', static_cast<std::size_t>(buffer_.data() + complete_ - rest)));
+    if (*rest == '\n') {
+        pos_ = static_cast<std::size_t>(rest - buffer_.data()) + 1;
+        return ListLine{make_entry(numbers), ++line_, wrapped, StrayCr::none, {}};
     }
-    pos_ = static_cast<std::size_t>(rest - buffer_.data()) + 1;
-    return make_entry(numbers);
+    const char* after_crs = rest;
+    while (*after_crs == carriage_return) {
+        ++after_crs;
+    }
+    if (after_crs != rest && is_digit(*after_crs)) { // a CR between digits of the third number
+        return scan_with_char_cursor(line_start);
+    }
+    const char* lf =
+        *after_crs == '\n'
+            ? after_crs
+            : static_cast<const char*>(std::memchr(
+                  after_crs, '\n',
+                  static_cast<std::size_t>(buffer_.data() + whole_lines_end_ - after_crs)));
+    pos_ = static_cast<std::size_t>(lf - buffer_.data()) + 1;
+    const std::string_view remark = without_trailing_crs(rest, lf);
+    return ListLine{make_entry(numbers), ++line_, wrapped, stray_cr_in(remark), remark};
 }
 
-std::optional<ChannelEntry> ChannelListReader::scan_overlong_line()
+// The line at `line_start` once more, a character at a time: it holds a CR where the numbers
+// stand, or it is longer than the buffer.
+std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t line_start)
 {
-    ++line_number_;
-    StreamCursor cursor(*this);
+    pos_ = line_start;
+    CharCursor cursor(*this);
     std::array<std::uint32_t, 3> numbers{};
-    if (const ListEnd failure = scan_entry(cursor, numbers, wraps_, line_number_);
-        failure != ListEnd::not_ended) {
-        return end_with(failure);
+    std::uint8_t wrapped = 0;
+    const Scan scan = scan_numbers(cursor, numbers, wrapped);
+    if (cursor.ran_out()) { // the list could not be read to the end of this line
+        return end_of_text();
     }
-    cursor.skip_rest_of_line();
-    return make_entry(numbers);
+    if (scan != Scan::entry) {
+        return end_at_line(reason_of(scan), pos_, cursor.stray());
+    }
+    ListLine line{make_entry(numbers), ++line_, wrapped, StrayCr::none, remark_at(pos_)};
+    if (skip_pending_) {
+        pos_ = text_end_;
+    } else {
+        pos_ += line.remark.size();
+        while (buffer_[pos_] != '\n') { // the CRs before the LF
+            ++pos_;
+        }
+        ++pos_;
+    }
+    line.stray_cr = cursor.stray() ? StrayCr::in_numbers : stray_cr_in(line.remark);
+    return line;
 }
 
-std::optional<ChannelEntry> ChannelListReader::end_with(ListEnd reason)
+// The remark that begins at `at`: up to the LF when it stands in the buffer, else what the buffer
+// holds, with the rest of the line to be skipped before the next one.
+std::string_view ChannelListReader::remark_at(std::size_t at)
 {
-    end_reason_ = reason;
+    const char* from = buffer_.data() + at;
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', text_end_ - at));
+    if (lf == nullptr) {
+        skip_pending_ = true;
+        return {from, text_end_ - at};
+    }
+    return without_trailing_crs(from, lf);
+}
+
+void ChannelListReader::skip_rest_of_long_line()
+{
+    skip_pending_ = false;
+    do {
+        const char* from = buffer_.data() + pos_;
+        if (const void* lf = std::memchr(from, '\n', text_end_ - pos_)) {
+            pos_ += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
+            return;
+        }
+        pos_ = text_end_;
+    } while (refill());
+}
+
+std::optional<ListLine> ChannelListReader::end_at_line(ListEnd reason, std::size_t stop,
+                                                       bool stray_cr)
+{
+    ++line_;
+    ending_ = {reason,   line_, buffer_offset_ + stop, ctrl_z_ahead_on_this_line(stop) ? line_ : 0,
+               stray_cr, 0};
+    rest_at_ = stop;
+    ended_ = true;
     return std::nullopt;
+}
+
+// The text ran out: at the end of the file, at a byte 26, or where it could not be read on.
+std::optional<ListLine> ChannelListReader::end_of_text()
+{
+    ending_ = {ListEnd::end_of_file, line_ + 1, buffer_offset_ + pos_, 0, false, 0};
+    rest_at_ = pos_;
+    switch (state_) {
+    case SourceState::failed:
+        ending_.reason = ListEnd::read_error;
+        ending_.offset = buffer_offset_ + raw_end_;
+        ending_.error = error_;
+        rest_at_ = raw_end_; // the bytes of a line cut short by the failure are not the list's
+        break;
+    case SourceState::cut:
+        ending_.reason = ListEnd::ctrl_z;
+        ending_.offset = buffer_offset_ + ctrl_z_at_;
+        // A 26 that ended a line without LF stood on the last line read.
+        ending_.ctrl_z_line = lf_appended_ ? line_ : line_ + 1;
+        rest_at_ = ctrl_z_at_;
+        break;
+    default:
+        ending_.offset = buffer_offset_ + raw_end_;
+        break;
+    }
+    ended_ = true;
+    return std::nullopt;
+}
+
+// True when the byte 26 that cut the text stands on the line the reader stopped in at `stop`.
+bool ChannelListReader::ctrl_z_ahead_on_this_line(std::size_t stop) const
+{
+    return state_ == SourceState::cut && ctrl_z_at_ >= stop &&
+           std::memchr(buffer_.data() + stop, '\n', ctrl_z_at_ - stop) == nullptr;
+}
+
+ReadResult ChannelListReader::read_rest(std::span<char> into)
+{
+    if (!ended_ || source_ == nullptr || into.empty()) {
+        return {};
+    }
+    if (rest_at_ < raw_end_) {
+        const std::size_t n = std::min(into.size(), raw_end_ - rest_at_);
+        std::memcpy(into.data(), buffer_.data() + rest_at_, n);
+        if (state_ == SourceState::cut && lf_appended_ && ctrl_z_at_ >= rest_at_ &&
+            ctrl_z_at_ < rest_at_ + n) {
+            into[ctrl_z_at_ - rest_at_] = ctrl_z_byte; // the LF given to the last line stood here
+        }
+        rest_at_ += n;
+        return {n, 0};
+    }
+    if (state_ != SourceState::reading && state_ != SourceState::cut) {
+        return {};
+    }
+    const ReadResult got = source_->read(into); // what the buffer did not hold
+    if (got.size == 0) {
+        state_ = got.failed() ? SourceState::failed : SourceState::ended;
+    }
+    return got;
 }
 
 // True when a whole line, up to and including its LF, stands in the buffer at pos_. False at
 // the end of the text, or when the line is longer than the buffer.
 bool ChannelListReader::whole_line_ready()
 {
-    while (pos_ == complete_) {
+    while (pos_ >= whole_lines_end_) {
         if (!refill()) {
             return false;
         }
@@ -320,64 +485,53 @@ bool ChannelListReader::whole_line_ready()
     return true;
 }
 
-// Moves the unread text to the front of the buffer and reads more behind it. At the end of the
-// file a last line without LF is given one, so that it reads like any other. False when nothing
-// could be added: the text has ended, or the buffer is full.
+// Moves the unread bytes to the front of the buffer and reads more behind them. Cuts the text
+// at a byte 26, keeping the bytes behind it for read_rest(). At the end of the text a last line
+// without LF is given one, so that it reads like any other. False when nothing could be added:
+// the text has ended, or the buffer is full.
 bool ChannelListReader::refill()
 {
-    if (pos_ != 0) {
-        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
-        complete_ = complete_ > pos_ ? complete_ - pos_ : 0;
-        end_ -= pos_;
+    // Once the text has ended nothing more comes in, and the bytes stay where they are.
+    if (pos_ != 0 && state_ == SourceState::reading) { // the text is all the buffer holds
+        std::memmove(buffer_.data(), buffer_.data() + pos_, text_end_ - pos_);
+        whole_lines_end_ = whole_lines_end_ > pos_ ? whole_lines_end_ - pos_ : 0;
+        text_end_ -= pos_;
+        raw_end_ = text_end_;
+        buffer_offset_ += pos_;
         pos_ = 0;
     }
-    while (!source_done_ && end_ < buffer_size) {
-        char* const free = buffer_.data() + end_;
-        std::size_t got = source_->read({free, buffer_size - end_});
-        if (got == 0) {
-            source_done_ = true;
+    while (state_ == SourceState::reading && text_end_ < buffer_size) {
+        char* const free = buffer_.data() + text_end_;
+        const ReadResult got = source_->read({free, buffer_size - text_end_});
+        if (got.size == 0) {
+            state_ = got.failed() ? SourceState::failed : SourceState::ended;
+            error_ = got.error;
             break;
         }
-        if (watcher_ != nullptr) {
-            watch_carriage_returns({free, got});
+        raw_end_ = text_end_ + got.size;
+        std::memset(buffer_.data() + raw_end_, 0, padding);
+        std::size_t text = got.size;
+        if (const void* z = std::memchr(free, ctrl_z_byte, got.size)) {
+            text = static_cast<std::size_t>(static_cast<const char*>(z) - free);
+            ctrl_z_at_ = text_end_ + text;
+            state_ = SourceState::cut;
         }
-        got = clean_block(free, got, met_ctrl_z_);
-        source_done_ = met_ctrl_z_;
-        if (const std::size_t whole = past_last_lf(free, got); whole != 0) {
-            complete_ = end_ + whole;
+        if (const std::size_t whole = past_last_lf(free, text); whole != 0) {
+            whole_lines_end_ = text_end_ + whole;
         }
-        end_ += got;
-        std::memset(buffer_.data() + end_, 0, padding);
-        if (got != 0) {
+        text_end_ += text;
+        if (text != 0) {
             return true;
         }
     }
-    if (source_done_ && complete_ != end_) {
-        buffer_[end_++] = '\n';
-        complete_ = end_;
+    if ((state_ == SourceState::ended || state_ == SourceState::cut) &&
+        whole_lines_end_ != text_end_ && pos_ != text_end_) {
+        buffer_[text_end_++] = '\n'; // at a cut, where the byte 26 stood
+        whole_lines_end_ = text_end_;
+        lf_appended_ = true;
         return true;
     }
     return false;
-}
-
-// Shows the watcher every CR that stands before something other than an LF, with the number of
-// its line. A run of CRs counts as one; a CR at the very end of the text stands before nothing.
-void ChannelListReader::watch_carriage_returns(std::string_view raw)
-{
-    for (const char c : raw) {
-        if (c == ctrl_z_byte) {
-            return;
-        }
-        if (c == carriage_return) {
-            pending_cr_line_ = watched_lfs_ + 1;
-            continue;
-        }
-        if (pending_cr_line_ != 0 && c != '\n') {
-            watcher_->stray_carriage_return(pending_cr_line_);
-        }
-        pending_cr_line_ = 0;
-        watched_lfs_ += c == '\n' ? 1 : 0;
-    }
 }
 
 } // namespace zt

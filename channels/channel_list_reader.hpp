@@ -10,122 +10,139 @@
 // optional "+", then one or more digits, and ends at the first non-digit, which stays to begin
 // whatever follows ("1-2-3" is 1, -2, -3). Digits gather modulo 2^32 and a "-" negates in two's
 // complement; the channel keeps the low 16 bits. Whatever follows the third number on its line
-// is ignored. A last line with no LF, ended by the end of the file or a byte 26, is read like any
-// other. The first line that does not give three numbers ends the list, and nothing after it is
-// read.
+// is its remark, and is ignored. A last line with no LF, ended by the end of the file or a byte
+// 26, is read like any other. The first line that does not give three numbers ends the list,
+// and nothing after it is read. So does a failure to read the list, after the lines that were
+// read whole before it.
 #pragma once
 
 #include "channels/channel_entry.hpp"
 #include "platform/byte_stream.hpp"
-#include "platform/file_io.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace zt {
 
 // Why the list ended.
 enum class ListEnd : std::uint8_t {
-    not_ended,          // the list has not ended yet
-    end_of_file,        // the text ran out (or could no longer be read)
-    ctrl_z,             // a byte 26 stood at the start of a line
+    end_of_file,        // the text ran out at the end of the file
+    ctrl_z,             // the text ran out at a byte 26
+    read_error,         // the list could not be read further
     blank_line,         // a line that holds nothing but white space
     not_a_number,       // a character that cannot begin a number stood where one must begin
     sign_without_digit, // a sign with no digit behind it
     too_few_numbers,    // the line ended after one or two numbers
 };
 
-// Told of what the reader drops without a word, for a tool that explains a list to its author.
-// The programming run has none.
-class ListWatcher {
-public:
-    virtual ~ListWatcher() = default;
-    // A CR on `line` that stands before something other than an LF: it is dropped, and the text
-    // on either side of it runs together. Told as the text is read, which can be some lines
-    // ahead of the entries delivered so far.
-    virtual void stray_carriage_return(std::size_t line) = 0;
+// Where a CR that does not stand before its line's LF was dropped on a line, if anywhere.
+// A run of CRs before the LF is a line end like LF alone, and a CR at the very end of the text
+// stands before nothing; neither is stray.
+enum class StrayCr : std::uint8_t {
+    none,
+    in_remark,  // only in the remark, where it changes nothing
+    in_numbers, // before the end of the third number, where it may join two numbers into one
+};
+
+// One entry line, as the reader delivered it.
+struct ListLine {
+    ChannelEntry entry;
+    std::uint64_t number = 0; // the line's number, counting from 1
+    std::uint8_t wrapped = 0; // bit i set: number i (channel, first, second) did not fit its field
+    StrayCr stray_cr = StrayCr::none;
+    // The text behind the third number up to the line end, as it stands in the list (CRs
+    // included, but not those before the LF). Valid until the next call on the reader; for a
+    // line longer than the reader's buffer, only its start.
+    std::string_view remark;
+
+    // True when number `index` (0 the channel, 1 the first value, 2 the second value) stood for
+    // more than its field holds, so that its digits wrapped: 65537 is channel 1, 2147483648 is
+    // the value -2147483648.
+    [[nodiscard]] bool number_wrapped(std::size_t index) const
+    {
+        return (wrapped >> index & 1u) != 0;
+    }
+};
+
+// Why and where the list ended.
+struct ListEnding {
+    ListEnd reason = ListEnd::end_of_file;
+    // The line that is no entry; when the text ran out (or could not be read), the line after
+    // the last one read.
+    std::uint64_t line = 0;
+    // The byte offset in the list at which the reader stopped: the character of the ending line
+    // at which its scan failed (the line's LF, when the line ran out of numbers), the byte 26
+    // that ended the text, the end of the file, or the first byte that could not be read.
+    std::uint64_t offset = 0;
+    // The line of the byte 26 that ended the text, when the reader got as far as it; else 0.
+    std::uint64_t ctrl_z_line = 0;
+    // A stray CR stood in the part of the ending line that the reader looked at.
+    bool stray_cr = false;
+    int error = 0; // for a read error, the system's errno
 };
 
 class ChannelListReader {
 public:
-    // Opens the named file for reading. False, with nothing left open, when it is missing,
-    // unreadable or a directory.
-    bool open(const char* name);
-    // Reads the list from `source`, which the caller keeps alive until close().
+    // Reads the list from `source`, which the caller keeps alive until close() or the next
+    // open(). Starts afresh, whatever was read before.
     void open(ByteSource& source);
 
-    // The next entry, or nothing at the end of the list; after the end, nothing again.
-    std::optional<ChannelEntry> next_entry();
+    // The next entry line, or nothing at the end of the list; after the end, nothing again.
+    std::optional<ListLine> next_entry();
 
-    // Releases the file. A failure while closing is of no consequence to a reader.
+    // Why and where the list ended; meaningful once next_entry() has given nothing.
+    [[nodiscard]] const ListEnding& ending() const { return ending_; }
+
+    // After the end: the bytes of the list from where the reader stopped, as they stand in the
+    // list, CRs and byte 26 included, to the list's end. The reader stops on the line that ends
+    // the list, where its scan failed (so the line's own LF is still to come), or at the byte 26
+    // that ended the text. At the end of the file or after a read error there are none. Gives
+    // 0 bytes at the end; a failure to read as the source reports it.
+    ReadResult read_rest(std::span<char> into);
+
+    // Lets go of the source. A reader reads nothing after it.
     void close();
 
-    // The number of the line that next_entry() looked at last, counting from 1; 0 before any.
-    [[nodiscard]] std::size_t line_number() const { return line_number_; }
-    [[nodiscard]] ListEnd end_reason() const { return end_reason_; }
-    // True when the list's text was cut at a byte 26.
-    [[nodiscard]] bool met_ctrl_z() const { return met_ctrl_z_; }
-    // True when number `index` of the entry delivered last (0 the channel, 1 the first value,
-    // 2 the second value) stood for more than its field holds, so that its digits wrapped:
-    // 65537 is channel 1, 2147483648 is the value -2147483648.
-    [[nodiscard]] bool number_wrapped(std::size_t index) const
-    {
-        return wraps_.line == line_number_ && (wraps_.numbers >> index & 1u) != 0;
-    }
-    // Tells `watcher` (null for no one, the default) of what the reader drops; kept across
-    // open(), and to be set before the first next_entry().
-    void watch(ListWatcher* watcher) { watcher_ = watcher; }
-
 private:
-    class StreamCursor;
-
-    // The numbers of a line whose digits wrapped. Written only when a number is long enough to
-    // wrap, so that the short numbers of a common list cost nothing more.
-    struct WrapNotes {
-        std::size_t line = 0;
-        std::uint8_t numbers = 0; // bit i for number i
-
-        void mark(std::size_t on_line, std::size_t index)
-        {
-            if (line != on_line) {
-                line = on_line;
-                numbers = 0;
-            }
-            numbers = static_cast<std::uint8_t>(numbers | 1u << index);
-        }
-    };
+    class LineCursor;
+    class CharCursor;
+    enum class SourceState : std::uint8_t { reading, ended, cut, failed };
 
     static constexpr std::size_t buffer_size = 64 * 1024;
-    // Room behind the text for the LF that a last line may lack, and for reading eight bytes at
-    // a time up to the end of a line.
+    // Room behind the bytes for the LF that a last line may lack, and for reading eight bytes
+    // at a time up to the end of a line.
     static constexpr std::size_t padding = 16;
 
-    void start(ByteSource& source);
     bool whole_line_ready();
     bool refill();
-    std::optional<ChannelEntry> scan_overlong_line();
-    std::optional<ChannelEntry> end_with(ListEnd reason);
-    void watch_carriage_returns(std::string_view raw);
+    std::optional<ListLine> scan_with_char_cursor(std::size_t line_start);
+    void skip_rest_of_long_line();
+    std::optional<ListLine> end_of_text();
+    std::optional<ListLine> end_at_line(ListEnd reason, std::size_t stop, bool stray_cr);
+    [[nodiscard]] bool ctrl_z_ahead_on_this_line(std::size_t stop) const;
+    std::string_view remark_at(std::size_t at);
 
-    File file_;
-    DescriptorSource file_source_{-1};
     ByteSource* source_ = nullptr;
-    bool source_done_ = true;
-    bool met_ctrl_z_ = false;
-    std::size_t pos_ = 0;      // the next character to read
-    std::size_t complete_ = 0; // just past the last LF in the buffer: lines before it are whole
-    std::size_t end_ = 0;      // just past the text in the buffer
-    std::size_t line_number_ = 0;
-    ListEnd end_reason_ = ListEnd::not_ended;
-    WrapNotes wraps_;
-    ListWatcher* watcher_ = nullptr;
-    std::size_t watched_lfs_ = 0;     // LFs in the text shown to the watcher so far
-    std::size_t pending_cr_line_ = 0; // the line of a CR that ended the last block; 0 for none
+    SourceState state_ = SourceState::ended;
+    int error_ = 0;
+    bool ended_ = true;
+    bool lf_appended_ = false;        // the last line lacked an LF and was given one
+    bool skip_pending_ = false;       // the rest of a long line is still to be skipped
+    std::size_t pos_ = 0;             // the next character of the text
+    std::size_t whole_lines_end_ = 0; // just past the text's last LF in the buffer
+    std::size_t text_end_ = 0;        // just past the text in the buffer
+    std::size_t raw_end_ = 0;         // just past the bytes read; beyond text_end_ only after a 26
+    std::size_t ctrl_z_at_ = 0;       // where the byte 26 that cut the text stands (or stood)
+    std::size_t rest_at_ = 0;         // where read_rest() goes on
+    std::uint64_t buffer_offset_ = 0; // the list offset of the buffer's first byte
+    std::uint64_t line_ = 0;          // the number of the last line read
+    ListEnding ending_;
     // Left unset, so that a short list touches only the pages its text fills; refill() sets the
-    // padding behind the text it reads.
+    // padding behind the bytes it reads.
     std::array<char, buffer_size + padding> buffer_;
 };
 

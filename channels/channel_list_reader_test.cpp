@@ -12,23 +12,23 @@ namespace {
 
 using Entries = std::vector<ChannelEntry>;
 
-struct ReadResult {
+struct Reading {
     Entries entries;
-    ListEnd end = ListEnd::not_ended;
-    std::size_t last_line = 0;
+    std::vector<std::uint64_t> lines; // the line number of each entry
+    ListEnding ending;
 };
 
-ReadResult read_all(std::string_view text, std::size_t chunk)
+Reading read_all(std::string_view text, std::size_t chunk)
 {
     test::ChunkedSource source(text, chunk);
     ChannelListReader reader;
     reader.open(source);
-    ReadResult result;
-    while (const auto entry = reader.next_entry()) {
-        result.entries.push_back(*entry);
+    Reading result;
+    while (const auto line = reader.next_entry()) {
+        result.entries.push_back(line->entry);
+        result.lines.push_back(line->number);
     }
-    result.end = reader.end_reason();
-    result.last_line = reader.line_number();
+    result.ending = reader.ending();
     reader.close();
     return result;
 }
@@ -161,9 +161,9 @@ TEST(ChannelListReader, DeliversTheEntriesOfEachListAndEndsForItsReason)
     for (const auto& c : list_cases()) {
         for (const std::size_t chunk :
              {std::size_t{1}, std::size_t{2}, std::size_t{7}, c.text.size() + 1}) {
-            const ReadResult result = read_all(c.text, chunk);
+            const Reading result = read_all(c.text, chunk);
             EXPECT_EQ(result.entries, c.entries) << c.name << ", read " << chunk << " at a time";
-            EXPECT_EQ(result.end, c.end) << c.name << ", read " << chunk << " at a time";
+            EXPECT_EQ(result.ending.reason, c.end) << c.name << ", read " << chunk << " at a time";
         }
     }
 }
@@ -194,10 +194,14 @@ TEST(ChannelListReader, GathersDigitRunsOfEveryLengthModulo2To32)
     EXPECT_EQ(read_all(text, 3).entries, expected);
 }
 
-TEST(ChannelListReader, CountsTheLinesItLooksAt)
+TEST(ChannelListReader, NumbersTheLinesItLooksAt)
 {
-    EXPECT_EQ(read_all("1 2 3\n4 5 6\nnot an entry\n7 8 9\n", 4096).last_line, 3u);
-    EXPECT_EQ(read_all("1 2 3\r\n4 5 6\r\n", 4096).last_line, 2u);
+    const Reading ended = read_all("1 2 3\n4 5 6\nnot an entry\n7 8 9\n", 4096);
+    EXPECT_EQ(ended.lines, (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_EQ(ended.ending.line, 3u);
+    const Reading ran_out = read_all("1 2 3\r\n4 5 6\r\n", 4096);
+    EXPECT_EQ(ran_out.lines, (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_EQ(ran_out.ending.line, 3u); // the line after the last one read
 }
 
 TEST(ChannelListReader, StaysEndedOnceTheListHasEnded)
@@ -208,23 +212,7 @@ TEST(ChannelListReader, StaysEndedOnceTheListHasEnded)
     EXPECT_TRUE(reader.next_entry());
     EXPECT_FALSE(reader.next_entry());
     EXPECT_FALSE(reader.next_entry());
-    EXPECT_EQ(reader.end_reason(), ListEnd::not_a_number);
-}
-
-TEST(ChannelListReader, ReadsANamedFileAndRefusesWhatIsNoFile)
-{
-    const test::ScratchDir dir;
-    test::write_file(dir / "ZT310.prg", "3 216000 0\n");
-    std::filesystem::create_directory(dir / "ZT870.prg");
-
-    ChannelListReader reader;
-    ASSERT_TRUE(reader.open((dir / "ZT310.prg").string().c_str()));
-    EXPECT_EQ(reader.next_entry(), (ChannelEntry{3, 216000, 0}));
-    EXPECT_FALSE(reader.next_entry());
-    reader.close();
-
-    EXPECT_FALSE(reader.open((dir / "missing.prg").string().c_str()));
-    EXPECT_FALSE(reader.open((dir / "ZT870.prg").string().c_str()));
+    EXPECT_EQ(reader.ending().reason, ListEnd::not_a_number);
 }
 
 struct WrapCase {
@@ -255,38 +243,51 @@ TEST(ChannelListReader, MarksTheNumbersWhoseDigitsWrapInTheirFields)
             ChannelListReader reader;
             reader.open(source);
             ASSERT_TRUE(reader.next_entry()) << c.line;
-            ASSERT_TRUE(reader.next_entry()) << c.line;
+            const auto line = reader.next_entry();
+            ASSERT_TRUE(line) << c.line;
             for (std::size_t i = 0; i < 3; ++i) {
-                EXPECT_EQ(reader.number_wrapped(i), c.wrapped[i])
+                EXPECT_EQ(line->number_wrapped(i), c.wrapped[i])
                     << c.line << ", number " << i << (lead.empty() ? "" : ", long line");
             }
         }
     }
 }
 
-class RecordingWatcher final : public ListWatcher {
-public:
-    void stray_carriage_return(std::size_t line) override { lines.push_back(line); }
-    std::vector<std::size_t> lines;
-};
-
-TEST(ChannelListReader, TellsAWatcherOfEveryCrThatDoesNotStandBeforeAnLf)
+// The lines with a stray CR, as the reader tells of them: on its entries, and on the line that
+// ended the list.
+std::vector<std::uint64_t> stray_cr_lines(std::string_view text, std::size_t chunk)
 {
-    const std::vector<std::pair<std::string, std::vector<std::size_t>>> cases = {
-        {"1 2 3\r\n4 5 6\r\n", {}},      {"1 2 3\r\r\n4 5 6\n", {}},
-        {"1 100 200\r2 300 400\r", {1}}, {"1\r2 3 4\n5 6 7\n8 9\r\r10\r\n", {1, 3}},
-        {"1 2 3\n4 5\r6 7\n", {2}},      {"1 2 3\r\x1a\r4 5 6\r\n", {}},
+    test::ChunkedSource source(text, chunk);
+    ChannelListReader reader;
+    reader.open(source);
+    std::vector<std::uint64_t> lines;
+    while (const auto line = reader.next_entry()) {
+        if (line->stray_cr != StrayCr::none) {
+            lines.push_back(line->number);
+        }
+    }
+    if (reader.ending().stray_cr) {
+        lines.push_back(reader.ending().line);
+    }
+    return lines;
+}
+
+TEST(ChannelListReader, TellsOfEveryLineWithACrThatDoesNotStandBeforeItsLf)
+{
+    const std::vector<std::pair<std::string, std::vector<std::uint64_t>>> cases = {
+        {"1 2 3\r\n4 5 6\r\n", {}},
+        {"1 2 3\r\r\n4 5 6\n", {}},
+        {"1 100 200\r2 300 400\r", {1}},
+        {"1\r2 3 4\n5 6 7\n8 9\r\r10\r\n", {1, 3}},
+        {"1 2 3\n4 5\r6 7\n", {2}},
+        {"1 2 3\r\x1a\r4 5 6\r\n", {}},
+        {"1 2 3 a\rb\rc\n", {1}},
+        {"\r1 2 3\n", {1}},
+        {"1 2 3\r", {}},
     };
     for (const auto& [text, lines] : cases) {
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
-            test::ChunkedSource source(text, chunk);
-            RecordingWatcher watcher;
-            ChannelListReader reader;
-            reader.watch(&watcher);
-            reader.open(source);
-            while (reader.next_entry()) {
-            }
-            EXPECT_EQ(watcher.lines, lines)
+            EXPECT_EQ(stray_cr_lines(text, chunk), lines)
                 << test::hex(text) << ", read " << chunk << " at a time";
         }
     }

@@ -1,71 +1,115 @@
 #include "channels/channel_record.hpp"
 
 #include <algorithm>
-#include <bit>
 
 namespace zt {
 
 namespace {
 
-// Signed division that truncates toward zero, written out on the magnitude: the quotient's
-// magnitude is the quotient of the magnitudes, negative when the value is. (This is what C++'s
-// own division does; spelled out, it stays a multiplication wherever the compiler puts it.)
-constexpr std::int32_t divide(std::int32_t value, std::uint32_t divisor)
+constexpr std::uint32_t field_mask(const DigitField& field)
 {
-    const auto bits = static_cast<std::uint32_t>(value);
-    const std::uint32_t quotient = (value < 0 ? 0u - bits : bits) / divisor;
-    return static_cast<std::int32_t>(value < 0 ? 0u - quotient : quotient);
+    return (1u << field.width) - 1;
 }
 
-// The bits every block has, whatever its value: the digit marks and the closing bytes.
-constexpr std::uint64_t block_marks = [] {
-    std::uint64_t marks = 0;
-    for (unsigned i = 0; i < 5; ++i) {
-        marks |= std::uint64_t{digit_mark} << (8 * i);
+// The value's distance from the field's base, wrapping modulo 2^32.
+constexpr std::int32_t distance_from_base(const ValueField& field, std::int32_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) -
+                                     static_cast<std::uint32_t>(field.base));
+}
+
+void encode_into(std::uint8_t* block, std::int32_t value)
+{
+    const std::int32_t step_count = divide_toward_zero(value, step_size);
+    for (std::size_t i = 0; i < digit_fields.size(); ++i) {
+        const DigitField& field = digit_fields[i];
+        // The masks act on the two's-complement pattern, taken on an unsigned copy.
+        const auto part =
+            static_cast<std::uint32_t>(divide_toward_zero(step_count, 1u << field.part_shift));
+        block[i] =
+            static_cast<std::uint8_t>(digit_mark | (part >> field.shift & field_mask(field)));
     }
-    for (unsigned i = 0; i < closing_bytes.size(); ++i) {
-        marks |= std::uint64_t{closing_bytes[i]} << (8 * (5 + i));
-    }
-    return marks;
-}();
+    std::copy(closing_bytes.begin(), closing_bytes.end(), block + digit_fields.size());
+}
 
 } // namespace
 
 CodeBlock encode_block(std::int32_t value)
 {
-    // The masks act on the two's-complement pattern, taken on unsigned copies.
-    const std::int32_t step_count = divide(value, step_size);
-    const std::int32_t high_part = divide(step_count, 64);
-    const auto low = static_cast<std::uint32_t>(step_count) & 0x3Fu;
-    const auto high = static_cast<std::uint32_t>(high_part);
-    const auto top = static_cast<std::uint32_t>(divide(high_part, 256));
-
-    // The five digit fields below their marks, byte 0 lowest, then the closing bytes.
-    const std::uint64_t fields = (low & 0x0Fu) | (low >> 4) << 8 | (high & 0x0Fu) << 16 |
-                                 (high >> 4 & 0x0Fu) << 24 | std::uint64_t{top & 0x0Fu} << 32;
-    const std::uint64_t bytes = block_marks | fields;
-    if constexpr (std::endian::native == std::endian::little) {
-        return std::bit_cast<CodeBlock>(bytes);
-    }
-    CodeBlock block{};
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        block[i] = static_cast<std::uint8_t>(bytes >> (8 * i));
-    }
+    CodeBlock block;
+    encode_into(block.data(), value);
     return block;
 }
 
 ChannelRecord encode_channel(const ChannelEntry& entry)
 {
-    const auto difference =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.first_value) -
-                                  static_cast<std::uint32_t>(first_value_base));
-    const CodeBlock second = encode_block(entry.second_value);
-    const CodeBlock first = encode_block(difference);
-
-    ChannelRecord record{};
-    std::copy(second.begin(), second.end(), record.begin());
-    std::copy(first.begin(), first.end(), record.begin() + second.size());
+    ChannelRecord record;
+    encode_into(record.data() + second_value_field.offset,
+                distance_from_base(second_value_field, entry.second_value));
+    encode_into(record.data() + first_value_field.offset,
+                distance_from_base(first_value_field, entry.first_value));
     return record;
+}
+
+std::optional<std::uint32_t> decode_block(std::span<const std::uint8_t, 8> block)
+{
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < digit_fields.size(); ++i) {
+        const DigitField& field = digit_fields[i];
+        const std::uint32_t bits = block[i] & 0x0Fu;
+        if ((block[i] & 0xF0u) != digit_mark || bits > field_mask(field)) {
+            return std::nullopt;
+        }
+        count |= bits << (field.part_shift + field.shift);
+    }
+    if (!std::equal(closing_bytes.begin(), closing_bytes.end(),
+                    block.begin() + static_cast<std::ptrdiff_t>(digit_fields.size()))) {
+        return std::nullopt;
+    }
+    return count;
+}
+
+namespace {
+
+// A count of at most 2^18 - 1 steps from a base of at most 216000: well inside 32 bits.
+std::int32_t reading_of(const ValueField& field, std::uint32_t count)
+{
+    return static_cast<std::int32_t>(count) * step_size + field.base;
+}
+
+std::optional<std::int32_t> decode_value(const ValueField& field,
+                                         std::span<const std::uint8_t, 16> record)
+{
+    const auto count = decode_block(record.subspan(field.offset).first<8>());
+    if (!count) {
+        return std::nullopt;
+    }
+    return reading_of(field, *count);
+}
+
+} // namespace
+
+std::optional<RecordReading> decode_record(std::span<const std::uint8_t, 16> record)
+{
+    const auto first = decode_value(first_value_field, record);
+    const auto second = decode_value(second_value_field, record);
+    if (!first || !second) {
+        return std::nullopt;
+    }
+    return RecordReading{*first, *second};
+}
+
+std::int32_t read_back(const ValueField& field, std::int32_t value)
+{
+    CodeBlock block;
+    encode_into(block.data(), distance_from_base(field, value));
+    // Every block the encoder makes is well-formed.
+    return reading_of(field, decode_block(block).value_or(0));
+}
+
+std::int64_t steps_from_base(const ValueField& field, std::int32_t value)
+{
+    return (std::int64_t{value} - field.base) / step_size;
 }
 
 } // namespace zt

@@ -1,5 +1,6 @@
 #include "channels/channel_record.hpp"
 
+#include "tests/image_samples.hpp"
 #include "tests/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace zt {
@@ -166,6 +169,60 @@ TEST(EncodeChannel, NeverDependsOnTheChannel)
     for (const std::int16_t channel : {std::int16_t{0}, std::int16_t{-1}, std::int16_t{2049},
                                        std::numeric_limits<std::int16_t>::min()}) {
         EXPECT_EQ(encode_channel({channel, 433125, 145000}), one) << "channel " << channel;
+    }
+}
+
+std::optional<std::uint32_t> decode(const std::string& block)
+{
+    return decode_block(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(block.data()), 8)
+            .first<8>());
+}
+
+TEST(DecodeBlock, ReadsEveryStepCountAsItsFieldsLayItOut)
+{
+    for (std::uint32_t count = 0; count <= largest_step_count; ++count) {
+        ASSERT_EQ(decode(test::block_of(count)), count) << count;
+    }
+    EXPECT_EQ(decode("\xF1\xF2\xF3\xF4\xF5\xFC\xF3\xF0"),
+              1u | 2u << 4 | 3u << 6 | 4u << 10 | 5u << 14);
+}
+
+// The encoder's block of every count, and of values that no count of 0 to 2^18 - 1 stands for
+// (negative, too large, not whole steps), reads as the one count whose block is the same bytes.
+TEST(DecodeBlock, ReadsEveryBlockTheEncoderGivesAsTheCountThatGivesItBack)
+{
+    std::vector<std::int32_t> values = {0,       124,      -124,     -125,       -8125,
+                                        -216000, 32767875, 32768000, 2147483647, -2147483647 - 1};
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::int32_t> any;
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(any(random));
+    }
+    for (const std::int32_t value : values) {
+        const CodeBlock block = encode_block(value);
+        const auto count = decode_block(block);
+        ASSERT_TRUE(count) << value << ": " << test::hex(block);
+        EXPECT_EQ(encode_block(static_cast<std::int32_t>(*count) * step_size), block) << value;
+    }
+    EXPECT_EQ(decode_block(encode_block(-125)), 63u); // -1 step and 63 steps share their bytes
+}
+
+TEST(DecodeBlock, RefusesEveryBlockThatIsNotWellFormed)
+{
+    const std::vector<std::string> blocks = {
+        "\xE5\xF0\xF0\xF0\xF0\xFC\xF3\xF0", // a digit byte without its upper bits
+        "\xF0\xF0\xF0\xF0\x05\xFC\xF3\xF0",
+        "\xF0\xF4\xF0\xF0\xF0\xFC\xF3\xF0", // byte 1 past F3
+        "\xF0\xFF\xF0\xF0\xF0\xFC\xF3\xF0",
+        "\xF0\xF0\xF0\xF0\xF0\xFD\xF3\xF0", // closing bytes
+        "\xF0\xF0\xF0\xF0\xF0\xFC\xF2\xF0",
+        "\xF0\xF0\xF0\xF0\xF0\xFC\xF3\xF1",
+        std::string(8, '\xFF'),
+        std::string(8, '\0'),
+    };
+    for (const std::string& block : blocks) {
+        EXPECT_FALSE(decode(block)) << test::hex(block);
     }
 }
 

@@ -1,19 +1,17 @@
-// A whole conversion of arbitrary list bytes into an image in memory, checked against what the
-// image promises: its length is 4096, or 16 times the highest placed channel from 257 to 2048;
-// every slot is blank or a well-formed record, and it is the record of the last entry that names
-// it; one echo line per entry counted, and one warning per entry whose channel has no slot.
-#include "channels/channel_list_reader.hpp"
+// A whole conversion of arbitrary list bytes into an image in memory, held to what the plain
+// reader of the list's rules (fuzz/plain_list_reader.hpp) says it must give: one echo line per
+// entry with the entry's record, the image that placing those records plainly makes (4096
+// blank bytes, a slot past them lengthening the image, the last entry for a channel winning),
+// and one warning per entry whose channel has no slot.
 #include "fuzz/fuzz_support.hpp"
+#include "fuzz/plain_list_reader.hpp"
 #include "image/image_file.hpp"
 #include "run/programming_run.hpp"
 
-#include <array>
-#include <vector>
+#include <string>
 
 namespace {
 
-using zt::ChannelEntry;
-using zt::ChannelRecord;
 using zt::fuzz::require;
 
 constexpr std::string_view image_name = "ZT310.bin";
@@ -33,8 +31,8 @@ void convert(std::string_view bytes, Conversion& result)
     zt::StringSink echo;
     zt::StringSink warnings;
     {
-        zt::ConsoleOutput out(echo, false);
-        zt::ConsoleOutput warn(warnings, false);
+        zt::BufferedWriter out(echo, false);
+        zt::BufferedWriter warn(warnings, false);
         result.count = zt::convert_list(list, result.image, out, warn, image_name);
     }
     list.close();
@@ -42,107 +40,37 @@ void convert(std::string_view bytes, Conversion& result)
     result.warnings = warnings.text();
 }
 
-// The entries of the list, read a second time by a reader of its own.
-std::vector<ChannelEntry> entries_of(std::string_view bytes)
-{
-    static zt::ChannelListReader list;
-    zt::fuzz::PieceSource source(bytes, 5);
-    list.open(source);
-    std::vector<ChannelEntry> entries;
-    while (const auto entry = list.next_entry()) {
-        entries.push_back(*entry);
-    }
-    list.close();
-    return entries;
-}
+struct Expected {
+    std::string image = std::string(4096, '\xFF');
+    std::string echo;
+    std::string warnings;
+};
 
-// The shape every record has, whatever the values: digit bytes with their upper four bits set,
-// the second digit byte of each half at most F3, each half closed by FC F3 F0.
-bool is_well_formed(std::span<const std::uint8_t> record)
-{
-    for (const std::size_t half : std::array<std::size_t, 2>{0, 8}) {
-        for (std::size_t i = 0; i < 5; ++i) {
-            if ((record[half + i] & 0xF0) != 0xF0) {
-                return false;
-            }
-        }
-        if (record[half + 1] > 0xF3 || record[half + 5] != 0xFC || record[half + 6] != 0xF3 ||
-            record[half + 7] != 0xF0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool is_blank(std::span<const std::uint8_t> slot)
-{
-    return std::all_of(slot.begin(), slot.end(), [](std::uint8_t b) { return b == 0xFF; });
-}
-
-std::size_t expected_size(const std::vector<ChannelEntry>& entries)
-{
-    std::size_t size = zt::blank_image_size;
-    for (const ChannelEntry& e : entries) {
-        if (e.channel > 256 && e.channel <= 2048) {
-            size = std::max(size, static_cast<std::size_t>(e.channel) * 16);
-        }
-    }
-    return size;
-}
-
-void check_image(std::span<const std::uint8_t> image, const std::vector<ChannelEntry>& entries)
-{
-    require(image.size() == expected_size(entries),
-            "4096 bytes, or 16 times the highest placed channel from 257 to 2048");
-    std::vector<const ChannelEntry*> last(image.size() / 16 + 1, nullptr);
-    for (const ChannelEntry& e : entries) {
-        if (e.channel >= 1 && e.channel <= 2048) {
-            last[static_cast<std::size_t>(e.channel)] = &e;
-        }
-    }
-    for (std::size_t channel = 1; channel * 16 <= image.size(); ++channel) {
-        const auto slot = image.subspan((channel - 1) * 16, 16);
-        require(is_blank(slot) || is_well_formed(slot), "a slot is blank or a well-formed record");
-        if (last[channel] == nullptr) {
-            require(is_blank(slot), "a slot that no entry names stays blank");
-        } else {
-            const ChannelRecord record = zt::encode_channel(*last[channel]);
-            require(std::equal(slot.begin(), slot.end(), record.begin()),
-                    "a slot holds the record of the last entry that names it");
-        }
-    }
-}
-
-std::string echo_line(const ChannelRecord& record)
+Expected expected_of(const zt::fuzz::PlainReading& reading)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::string line;
-    for (const std::uint8_t b : record) {
-        line += digits[b >> 4];
-        line += digits[b & 0x0F];
-        line += ' ';
-    }
-    return line + '\n';
-}
-
-void check_console(const Conversion& c, const std::vector<ChannelEntry>& entries)
-{
-    require(c.count == entries.size(), "every entry is counted");
-    require(zt::fuzz::line_ends(c.echo) == c.count, "one echo line per entry counted");
-    require(c.echo.size() == 49 * c.count, "an echo line is 48 characters and its LF");
-    std::string warnings;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const ChannelRecord record = zt::encode_channel(entries[i]);
-        require(is_well_formed(record), "every record is well formed");
-        require(c.echo.compare(49 * i, 49, echo_line(record)) == 0,
-                "the echo shows the entry's record");
-        if (!zt::has_slot(entries[i].channel)) {
-            warnings += std::string(image_name) + ": channel " +
-                        std::to_string(entries[i].channel) +
-                        " has no slot; its record was not stored\n";
+    Expected e;
+    for (const zt::fuzz::PlainLine& line : reading.lines) {
+        const zt::ChannelRecord record = zt::encode_channel(line.entry);
+        for (const std::uint8_t b : record) {
+            e.echo += digits[b >> 4];
+            e.echo += digits[b & 0x0F];
+            e.echo += ' ';
         }
+        e.echo += '\n';
+        const int channel = line.entry.channel;
+        if (channel < 1 || channel > 2048) {
+            e.warnings += std::string(image_name) + ": channel " + std::to_string(channel) +
+                          " has no slot; its record was not stored\n";
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(channel - 1) * 16;
+        if (e.image.size() < at + 16) {
+            e.image.resize(at + 16, '\xFF');
+        }
+        e.image.replace(at, 16, reinterpret_cast<const char*>(record.data()), 16);
     }
-    require(c.warnings == warnings, "one warning for each channel with no slot, naming it");
+    return e;
 }
 
 } // namespace
@@ -151,10 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes = zt::fuzz::as_text(data, size);
     static Conversion conversion;
-    conversion.image.clear();
+    conversion.image.make_blank();
     convert(bytes, conversion);
-    const std::vector<ChannelEntry> entries = entries_of(bytes);
-    check_image(conversion.image.bytes(), entries);
-    check_console(conversion, entries);
+    const zt::fuzz::PlainReading reading = zt::fuzz::read_plainly(bytes);
+    const Expected expected = expected_of(reading);
+    require(conversion.count == reading.lines.size(), "every entry is counted");
+    require(conversion.echo == expected.echo, "each entry's record is echoed, in list order");
+    const auto image = conversion.image.bytes();
+    require(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()) ==
+                expected.image,
+            "the image holds the last record for each channel, blank elsewhere");
+    require(conversion.warnings == expected.warnings,
+            "one warning for each channel with no slot, naming it");
     return 0;
 }

@@ -33,23 +33,35 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size)
 }
 
 // The bytes of `text` handed out at most `piece` at a time, so that every boundary between two
-// reads falls somewhere inside a line.
+// reads falls somewhere inside a line. With `fail_at` below the text's size, the read that
+// would give byte `fail_at` fails instead (EIO), as a failing disk would.
 class PieceSource final : public ByteSource {
 public:
-    PieceSource(std::string_view text, std::size_t piece) : rest_(text), piece_(piece) {}
-    std::size_t read(std::span<char> into) override
+    PieceSource(std::string_view text, std::size_t piece,
+                std::size_t fail_at = std::string_view::npos)
+        : text_(text), piece_(piece), fail_at_(std::min(fail_at, text.size()))
     {
-        const std::size_t n = std::min({into.size(), rest_.size(), piece_});
-        if (n != 0) {
-            std::memcpy(into.data(), rest_.data(), n);
-            rest_.remove_prefix(n);
+    }
+    ReadResult read(std::span<char> into) override
+    {
+        if (at_ == fail_at_ && fail_at_ < text_.size()) {
+            return {0, failure};
         }
-        return n;
+        const std::size_t n = std::min({into.size(), fail_at_ - at_, piece_});
+        if (n != 0) {
+            std::memcpy(into.data(), text_.data() + at_, n);
+            at_ += n;
+        }
+        return {n, 0};
     }
 
+    static constexpr int failure = 5; // EIO
+
 private:
-    std::string_view rest_;
+    std::string_view text_;
     std::size_t piece_;
+    std::size_t fail_at_;
+    std::size_t at_ = 0;
 };
 
 // The text that the program reads out of `bytes`: everything before the first byte 26, with

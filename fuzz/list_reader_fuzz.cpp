@@ -1,90 +1,79 @@
-// The channel list reader over arbitrary bytes. Whatever the bytes, it ends, and what it
-// delivers holds to the reader's rules: entry n comes from line n, so there are never more
-// entries than lines; the same bytes give the same entries however the reads are cut; the CRs
-// and whatever follows a byte 26 make no difference; and an entry depends on nothing after its
-// own line.
+// The channel list reader over arbitrary bytes, held to the plain reader of the list's rules
+// (fuzz/plain_list_reader.hpp): the same entries with the same line numbers, wrapped numbers,
+// stray CRs and remarks; the same ending, reason, line and offset; the same bytes behind the
+// end. However the reads are cut, and wherever a read fails.
 #include "channels/channel_list_reader.hpp"
 #include "fuzz/fuzz_support.hpp"
+#include "fuzz/plain_list_reader.hpp"
 
 #include <array>
-#include <vector>
+#include <string>
 
 namespace {
 
-using zt::ChannelEntry;
-using zt::ChannelListReader;
-using zt::ListEnd;
 using zt::fuzz::require;
 
-struct Reading {
-    std::vector<ChannelEntry> entries;
-    ListEnd end = ListEnd::not_ended;
-    std::size_t lines = 0;
-};
+// The reader shows only the start of a remark on a line longer than its buffer.
+constexpr std::size_t short_line = 60000;
 
-Reading read_list(std::string_view bytes, std::size_t piece)
+void compare_line(const zt::ListLine& got, const zt::fuzz::PlainLine& want)
+{
+    require(got.entry == want.entry, "the entry is the one the rules give");
+    require(got.number == want.number, "the entry comes from the line the rules say");
+    require(got.wrapped == want.wrapped, "the numbers that wrap are marked");
+    if (want.remark.size() < short_line) {
+        require(got.remark == want.remark, "the remark is what follows the third number");
+        require(got.stray_cr == want.stray_cr, "a stray CR is told where it stands");
+    } else {
+        require(std::string_view(want.remark).starts_with(got.remark),
+                "a long remark is shown from its start");
+    }
+}
+
+void compare_ending(const zt::ListEnding& got, const zt::ListEnding& want)
+{
+    require(got.reason == want.reason, "the list ends for the reason the rules give");
+    require(got.line == want.line, "the list ends at the line the rules say");
+    require(got.offset == want.offset, "the list ends at the byte the rules say");
+    require(got.ctrl_z_line == want.ctrl_z_line, "a byte 26 the reader reached is placed");
+    require(got.stray_cr == want.stray_cr, "a stray CR on the ending line is told");
+    require(got.error == want.error, "a read error is told with its reason");
+}
+
+void compare_rest(zt::ChannelListReader& reader, const zt::fuzz::PlainReading& want)
+{
+    std::string rest;
+    std::array<char, 4096> block{};
+    int error = 0;
+    for (;;) {
+        const zt::ReadResult got = reader.read_rest(block);
+        if (got.size == 0) {
+            error = got.error;
+            break;
+        }
+        rest.append(block.data(), got.size);
+    }
+    require(rest == want.rest, "what follows the end is the list's bytes from where it ended");
+    require(error == want.rest_error, "a failure behind the end is told");
+}
+
+void read_and_compare(std::string_view bytes, std::size_t piece, std::size_t fail_at)
 {
     // One reader for every reading: open() must start it afresh each time.
-    static ChannelListReader list;
-    zt::fuzz::PieceSource source(bytes, piece);
-    list.open(source);
-    Reading reading;
-    while (const auto entry = list.next_entry()) {
-        reading.entries.push_back(*entry);
+    static zt::ChannelListReader reader;
+    const zt::fuzz::PlainReading want = zt::fuzz::read_plainly(bytes, fail_at);
+    zt::fuzz::PieceSource source(bytes, piece, fail_at);
+    reader.open(source);
+    std::size_t n = 0;
+    while (const auto line = reader.next_entry()) {
+        require(n < want.lines.size(), "no entry beyond those the rules give");
+        compare_line(*line, want.lines[n++]);
     }
-    reading.end = list.end_reason();
-    reading.lines = list.line_number();
-    require(!list.next_entry(), "an ended list stays ended");
-    list.close();
-    return reading;
-}
-
-bool operator==(const Reading& a, const Reading& b)
-{
-    return a.entries == b.entries && a.end == b.end && a.lines == b.lines;
-}
-
-bool text_ran_out(ListEnd end)
-{
-    return end == ListEnd::end_of_file || end == ListEnd::ctrl_z;
-}
-
-void check_ending(std::string_view bytes, const std::string& text, const Reading& whole)
-{
-    require(whole.end != ListEnd::not_ended, "the reader says why the list ended");
-    require(whole.entries.size() <= zt::fuzz::line_ends(bytes) + 1,
-            "no more entries than line ends plus one");
-    require(whole.lines <= zt::fuzz::line_ends(text) + 1, "no more lines than the text holds");
-    // Every line looked at is an entry, except the one that ended the list.
-    require(whole.lines == whole.entries.size() + (text_ran_out(whole.end) ? 0 : 1),
-            "entry n comes from line n");
-    const bool has_ctrl_z = bytes.find('\x1a') != std::string_view::npos;
-    require(whole.end != ListEnd::ctrl_z || has_ctrl_z, "a byte 26 end needs a byte 26");
-    require(whole.end != ListEnd::end_of_file || !has_ctrl_z,
-            "the text of a list with a byte 26 ends there");
-}
-
-void check_same_in_any_pieces(std::string_view bytes, const Reading& whole)
-{
-    for (const std::size_t piece : std::array<std::size_t, 4>{1, 2, 7, 61}) {
-        require(read_list(bytes, piece) == whole, "the same bytes give the same entries");
-    }
-}
-
-void check_text_rules(const std::string& text, const Reading& whole)
-{
-    const Reading clean = read_list(text, text.size() + 1);
-    require(clean.entries == whole.entries && clean.lines == whole.lines,
-            "CRs and what follows a byte 26 change nothing");
-
-    // Cut after the line of entry n, the list gives the first n entries and ends with the text.
-    for (const std::size_t n : {whole.entries.size(), whole.entries.size() / 2}) {
-        const Reading cut = read_list(zt::fuzz::first_lines(text, n), text.size() + 1);
-        require(cut.end == ListEnd::end_of_file, "a cut list ends with its text");
-        require(cut.entries.size() == n &&
-                    std::equal(cut.entries.begin(), cut.entries.end(), whole.entries.begin()),
-                "an entry depends on nothing after its line");
-    }
+    require(n == want.lines.size(), "every entry the rules give");
+    compare_ending(reader.ending(), want.ending);
+    require(!reader.next_entry(), "an ended list stays ended");
+    compare_rest(reader, want);
+    reader.close();
 }
 
 } // namespace
@@ -92,10 +81,12 @@ void check_text_rules(const std::string& text, const Reading& whole)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes = zt::fuzz::as_text(data, size);
-    const std::string text = zt::fuzz::text_of(bytes);
-    const Reading whole = read_list(bytes, bytes.size() + 1);
-    check_ending(bytes, text, whole);
-    check_same_in_any_pieces(bytes, whole);
-    check_text_rules(text, whole);
+    for (const std::size_t piece : std::array<std::size_t, 5>{size + 1, 1, 2, 7, 61}) {
+        read_and_compare(bytes, piece, std::string_view::npos);
+    }
+    // A read that fails somewhere the input chooses, and at its very start.
+    const std::size_t fail_at = size == 0 ? 0 : (data[0] * 257u + size / 2) % size;
+    read_and_compare(bytes, 5, fail_at);
+    read_and_compare(bytes, size + 1, 0);
     return 0;
 }

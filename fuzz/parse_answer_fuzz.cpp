@@ -1,7 +1,6 @@
 // The model answer over arbitrary bytes: parse_answer against a plain computation of the same
 // rule, and the whole dialogue of ask_model against the answer lines the bytes hold.
 #include "fuzz/fuzz_support.hpp"
-#include "run/console.hpp"
 #include "run/programming_run.hpp"
 
 #include <optional>
@@ -78,7 +77,7 @@ void check_dialogue(std::string_view bytes, std::size_t piece)
     zt::StringSink sink;
     std::optional<std::string_view> model;
     {
-        zt::ConsoleOutput out(sink, false);
+        zt::BufferedWriter out(sink, false);
         model = zt::ask_model(out, in);
     }
     require(model == expected.model, "the first answer of 1 or 2 chooses the model");

@@ -4,9 +4,7 @@
 
 namespace zt {
 
-// Only the blank image's bytes are set here; the slots past it are set when the image grows
-// over them, so a short image leaves the rest of the array untouched.
-void ImageBytes::clear()
+void ImageBytes::make_blank()
 {
     std::fill_n(bytes_.begin(), blank_image_size, blank_byte);
     size_ = blank_image_size;
@@ -17,11 +15,10 @@ bool ImageBytes::place_record(std::int16_t channel, const ChannelRecord& record)
     if (!has_slot(channel)) {
         return false;
     }
-    const std::size_t offset = static_cast<std::size_t>(channel - 1) * slot_size;
-    const auto slot = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
-    if (offset >= size_) {
+    const auto slot = bytes_.begin() + static_cast<std::ptrdiff_t>(slot_offset(channel));
+    if (const std::size_t length = image_length_for(channel); length > size_) {
         std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(size_), slot, blank_byte);
-        size_ = offset + slot_size;
+        size_ = length;
     }
     std::copy(record.begin(), record.end(), slot);
     return true;
@@ -32,7 +29,7 @@ bool ImageBytes::place_record(std::int16_t channel, const ChannelRecord& record)
 // is still on its way to the disk waits for that write, and costs more than the rest of a run.
 void ImageFile::create_blank(const char* name)
 {
-    image_.clear();
+    image_.make_blank();
     file_ = File::open_for_update(name);
     failed_ = !file_.valid() || !write_image() || !shorten_to(file_.fd(), blank_image_size);
 }

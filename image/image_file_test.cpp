@@ -129,7 +129,7 @@ TEST(ImageBytes, AnImageAfterClearKeepsNothingOfTheLastOne)
     for (int channel = 1; channel <= highest_channel; ++channel) {
         image.place_record(static_cast<std::int16_t>(channel), record_a);
     }
-    image.clear();
+    image.make_blank();
     EXPECT_EQ(image.bytes().size(), 4096u);
     image.place_record(highest_channel, record_b);
     const auto bytes = image.bytes();

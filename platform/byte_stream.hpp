@@ -1,9 +1,9 @@
-// Byte sources and sinks: the seams through which the program meets its console and its files.
+// Byte sources and sinks: the seams through which the programs meet their consoles and files.
 //
-// The run reads and writes only through these, so a test can hand it bytes in memory and look at
-// what comes out, while the program itself uses standard input, standard output and files of the
-// current directory. Nothing here translates any byte: line ends and the byte 26 are the
-// business of the readers above.
+// The programs read and write only through these, so a test can hand them bytes in memory and
+// look at what comes out, while the programs themselves use standard input, standard output and
+// files. Nothing here translates any byte: line ends and the byte 26 are the business of the
+// readers above.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +13,22 @@
 
 namespace zt {
 
-// Delivers bytes front to back. read() fills part of `into` and returns how many bytes it stored;
-// 0 means the end, and a failure to read counts as the end.
+// What one read gave: `size` bytes, or, when `size` is 0, the end of the bytes (error 0) or a
+// failure to read them (error, an errno value, says which).
+struct ReadResult {
+    std::size_t size = 0;
+    int error = 0;
+
+    [[nodiscard]] bool at_end() const { return size == 0 && error == 0; }
+    [[nodiscard]] bool failed() const { return error != 0; }
+};
+
+// Delivers bytes front to back. read() fills part of `into`, at least one byte unless it reports
+// the end or a failure; a reader that has seen either asks no more.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    virtual std::size_t read(std::span<char> into) = 0;
+    virtual ReadResult read(std::span<char> into) = 0;
 };
 
 // Takes bytes. write() returns false when not all of them reached their destination.
@@ -32,7 +42,7 @@ public:
 class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
-    std::size_t read(std::span<char> into) override;
+    ReadResult read(std::span<char> into) override;
 
 private:
     std::string_view rest_;
@@ -47,5 +57,16 @@ public:
 private:
     std::string text_;
 };
+
+// At most `limit` bytes of a source, and whether it held more.
+struct BoundedBytes {
+    std::string bytes;
+    bool longer = false; // the source held more than `limit` bytes; `bytes` holds the first ones
+    int error = 0;       // an errno value when a read failed; `bytes` is then of no use
+};
+
+// Reads `source` to its end, or until it has given one byte more than `limit`, so that no input,
+// however long, takes more room or time than that.
+BoundedBytes read_at_most(ByteSource& source, std::size_t limit);
 
 } // namespace zt

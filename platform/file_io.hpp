@@ -1,4 +1,4 @@
-// Files and descriptors: the one place that speaks to the operating system.
+// Files and descriptors: the one place that speaks to the operating system about them.
 //
 // Every file is opened in binary mode, so no C runtime decides what a line end or a byte 26 is:
 // the readers above apply the program's own rules to the bytes as they are.
@@ -37,17 +37,19 @@ private:
     int fd_ = -1;
 };
 
-// Reads a descriptor that someone else owns; a read error counts as the end.
+// Reads a descriptor that someone else owns. A read interrupted by a signal is made again; a
+// failure is reported with the system's errno.
 class DescriptorSource final : public ByteSource {
 public:
     explicit DescriptorSource(int fd) : fd_(fd) {}
-    std::size_t read(std::span<char> into) override;
+    ReadResult read(std::span<char> into) override;
 
 private:
     int fd_;
 };
 
-// Writes to a descriptor that someone else owns, retrying short writes.
+// Writes to a descriptor that someone else owns, continuing short writes and retrying writes
+// interrupted by a signal.
 class DescriptorSink final : public ByteSink {
 public:
     explicit DescriptorSink(int fd) : fd_(fd) {}
@@ -66,28 +68,8 @@ bool shorten_to(int fd, long size);
 
 bool is_terminal(int fd);
 
-// Puts standard input and output into the modes the program's console rules need, keeps a
-// closed reader of standard output from ending the run before the image is written, and keeps
-// the descriptors of standard input, output and error from being reused for the program's files
-// when it was started with any of them closed.
-void prepare_console();
-
-// Whole files read at once, for a tool that looks at a file as a whole and must tell its user
-// why it could not.
-// The bytes of a file as they stand on disk, or why they could not be read.
-struct WholeFile {
-    std::string bytes;
-    std::string error; // the system's reason ("No such file or directory"); empty when read
-
-    [[nodiscard]] bool read() const { return error.empty(); }
-};
-
-// Reads all of the named file in binary mode. A directory is refused, as it holds no bytes.
-WholeFile read_whole_file(const char* name);
-
-// Reads all that `source` delivers. A source cannot tell a failure from its end, so this never
-// fails.
-WholeFile read_whole_source(ByteSource& source);
+// The system's words for an errno value ("No such file or directory").
+std::string system_message(int error);
 
 // Sets a standard descriptor to binary mode where the system has a text mode (Windows), so that
 // no byte of an image or of a list is translated; elsewhere nothing needs doing.

@@ -4,8 +4,6 @@
 #include "platform/file_io.hpp"
 
 #include <array>
-#include <charconv>
-#include <cstring>
 #include <string>
 
 namespace zt {
@@ -14,70 +12,63 @@ namespace {
 
 constexpr std::array<std::string_view, 2> model_names{"ZT310", "ZT870"};
 
-// "XX  " for every byte value, as the four bytes of one word: an echo line is sixteen
-// overlapping four-byte stores, three bytes apart, out of one table.
-constexpr auto hex_groups = [] {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    std::array<std::array<char, 4>, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b) {
-        table[b] = {digits[b >> 4], digits[b & 0x0F], ' ', ' '};
-    }
-    return table;
-}();
-
-template <typename Number> void put_number(ConsoleOutput& out, Number n)
+// ztprog's messages carry no program name.
+int finish(BufferedWriter& out, BufferedWriter& errors, int status)
 {
-    std::array<char, 24> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), n);
-    out.put({text.data(), static_cast<std::size_t>(result.ptr - text.data())});
+    return finish_run(out, errors, status, exit_failure, "");
 }
 
-void put_line(ConsoleOutput& out, std::string_view text)
+// Reads the list into the image and closes both. Gives false, having said why on `out`, when
+// the list could not be read to its end or the image could not be written.
+bool convert(std::string_view model_name, File& list_file, ImageFile& image, BufferedWriter& out,
+             BufferedWriter& errors, std::uint64_t& programmed_count)
 {
-    out.put(text);
-    out.end_line();
-}
-
-int finish(ConsoleOutput& out, ConsoleOutput& errors, int status)
-{
-    out.flush();
-    if (out.failed()) {
-        put_line(errors, "standard output: write failed");
-        status = exit_failure;
+    const std::string list_name = std::string(model_name) + ".prg";
+    const std::string image_name = std::string(model_name) + ".bin";
+    DescriptorSource source(list_file.fd());
+    ChannelListReader list;
+    list.open(source);
+    programmed_count = convert_list(list, image, out, errors, image_name);
+    const bool read_whole = list.ending().reason != ListEnd::read_error;
+    list.close();
+    list_file.close(); // nothing was written to it, so a failing close loses nothing
+    const bool written = image.close();
+    if (!read_whole) {
+        out.put_line("Error reading file: " + list_name);
     }
-    errors.flush();
-    return status;
+    if (!written) {
+        out.put_line("Error writing file: " + image_name);
+    }
+    return read_whole && written;
 }
 
 } // namespace
 
-void warn_no_slot(ConsoleOutput& warnings, std::string_view image_name, std::int16_t channel)
+void warn_no_slot(BufferedWriter& warnings, std::string_view image_name, std::int16_t channel)
 {
     warnings.put(image_name);
     warnings.put(": channel ");
-    put_number(warnings, channel);
-    put_line(warnings, " has no slot; its record was not stored");
+    warnings.put_number(channel);
+    warnings.put_line(" has no slot; its record was not stored");
 }
 
 int run_programming()
 {
-    prepare_console();
-    DescriptorSource input(standard_input);
-    DescriptorSink output(standard_output);
-    DescriptorSink errors(standard_error);
-    return run_programming({input, output, is_terminal(standard_output), errors});
+    prepare_standard_streams(hold_all_standard_descriptors);
+    ProcessStreams process;
+    return run_programming(process.streams());
 }
 
-int run_programming(const ConsoleStreams& streams)
+int run_programming(const StandardStreams& streams)
 {
-    ConsoleOutput out(streams.output, streams.output_is_terminal);
-    ConsoleOutput errors(streams.errors, true);
+    BufferedWriter out(streams.output, streams.output_is_terminal);
+    BufferedWriter errors(streams.errors, true);
     ConsoleInput in(streams.input);
 
     const auto model_name = ask_model(out, in);
     if (!model_name) {
         out.end_line();
-        put_line(out, "No model selected.");
+        out.put_line("No model selected.");
         return finish(out, errors, exit_failure);
     }
     const std::string list_name = std::string(*model_name) + ".prg";
@@ -86,24 +77,21 @@ int run_programming(const ConsoleStreams& streams)
     ImageFile image;
     image.create_blank(image_name.c_str());
 
-    ChannelListReader list;
-    if (!list.open(list_name.c_str())) {
+    File list_file = File::open_for_reading(list_name.c_str());
+    if (!list_file.valid()) {
         image.close();
-        put_line(out, "Error opening file: " + list_name);
+        out.put_line("Error opening file: " + list_name);
         return finish(out, errors, exit_failure);
     }
-    const std::uint64_t programmed_count = convert_list(list, image, out, errors, image_name);
-    list.close();
-
-    if (!image.close()) {
-        put_line(out, "Error writing file: " + image_name);
+    std::uint64_t programmed_count = 0;
+    if (!convert(*model_name, list_file, image, out, errors, programmed_count)) {
         return finish(out, errors, exit_failure);
     }
     print_report(out, *model_name, programmed_count);
     return finish(out, errors, exit_success);
 }
 
-std::optional<std::string_view> ask_model(ConsoleOutput& out, ConsoleInput& in)
+std::optional<std::string_view> ask_model(BufferedWriter& out, ConsoleInput& in)
 {
     for (;;) {
         out.put(prompt_text);
@@ -154,25 +142,13 @@ std::int16_t AnswerNumber::value() const
     return static_cast<std::int16_t>(bits);
 }
 
-void echo_record(ConsoleOutput& out, const ChannelRecord& record)
-{
-    constexpr std::size_t line_size = 3 * std::tuple_size_v<ChannelRecord>;
-    char* const line = out.reserve(line_size + 1); // the last store reaches one byte further
-#pragma GCC unroll 16
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        std::memcpy(line + 3 * i, hex_groups[record[i]].data(), 4);
-    }
-    out.commit(line_size);
-    out.end_line();
-}
-
-void print_report(ConsoleOutput& out, std::string_view model_name, std::uint64_t programmed_count)
+void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_t programmed_count)
 {
     out.end_line();
     out.put(model_name);
-    put_line(out, ": Processing Succesfully Completed !");
+    out.put_line(": Processing Succesfully Completed !");
     out.put("Channels Programmed: ");
-    put_number(out, programmed_count);
+    out.put_number(programmed_count);
     out.end_line();
 }
 

@@ -33,7 +33,7 @@ TEST(EchoRecord, PrintsSixteenHexGroupsAndALineEnd)
 {
     StringSink sink;
     {
-        ConsoleOutput out(sink, false);
+        BufferedWriter out(sink, false);
         echo_record(out, encode_channel({1, 216125, 10780125}));
         echo_record(out, ChannelRecord{0x00, 0x0A, 0xFF});
     }
@@ -45,40 +45,11 @@ TEST(PrintReport, GivesTheBlankLineTheCompletionLineAndTheTrueCount)
 {
     StringSink sink;
     {
-        ConsoleOutput out(sink, false);
+        BufferedWriter out(sink, false);
         print_report(out, "ZT870", 100000);
     }
     EXPECT_EQ(sink.text(),
               "\nZT870: Processing Succesfully Completed !\nChannels Programmed: 100000\n");
-}
-
-// Records each write, so a test can see where the output was flushed.
-class RecordingSink final : public ByteSink {
-public:
-    bool write(std::string_view bytes) override
-    {
-        writes.emplace_back(bytes);
-        return true;
-    }
-    std::vector<std::string> writes;
-};
-
-TEST(ConsoleOutput, FlushesEachLineOnATerminalAndBlocksOtherwise)
-{
-    RecordingSink terminal;
-    RecordingSink pipe;
-    {
-        ConsoleOutput on_terminal(terminal, true);
-        ConsoleOutput on_pipe(pipe, false);
-        for (ConsoleOutput* out : {&on_terminal, &on_pipe}) {
-            out->put("one");
-            out->end_line();
-            out->put("two");
-            out->end_line();
-        }
-    }
-    EXPECT_EQ(terminal.writes, (std::vector<std::string>{"one\n", "two\n"}));
-    EXPECT_EQ(pipe.writes, (std::vector<std::string>{"one\ntwo\n"}));
 }
 
 struct DialogueCase {
@@ -110,7 +81,7 @@ TEST(AskModel, PromptsUntilOneOrTwoOrTheEndOfInput)
         ConsoleInput in(source);
         std::optional<std::string_view> model;
         {
-            ConsoleOutput out(sink, false);
+            BufferedWriter out(sink, false);
             model = ask_model(out, in);
         }
         EXPECT_EQ(model, c.model) << '"' << c.input << '"';

@@ -45,8 +45,8 @@ Expected convert_in_memory(std::string_view list_bytes, std::string_view model)
     StringSink out;
     StringSink err;
     {
-        ConsoleOutput echo(out, false);
-        ConsoleOutput warnings(err, false);
+        BufferedWriter echo(out, false);
+        BufferedWriter warnings(err, false);
         const std::uint64_t count =
             convert_list(list, image, echo, warnings, std::string(model) + ".bin");
         print_report(echo, model, count);
@@ -324,9 +324,20 @@ const std::vector<FaultCase>& fault_cases()
              EXPECT_NE(r.status, 0);
              expect_image_of_list(s, r);
          }},
-        {"standard error is closed",
+        // The warnings cannot be told, and a record that was not stored must not pass unseen.
+        {"standard error is closed with warnings to tell",
          [](Scene& s) {
              s.write_list(two_entries + "0 216000 0\n2049 216000 0\n");
+             s.run.close_errors = true;
+         },
+         [](const Scene& s, const test::ProgramResult& r) {
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(r.out, prompt + convert_in_memory(s.list, "ZT310").out);
+             expect_image_of_list(s, r);
+         }},
+        {"standard error is closed with nothing to tell",
+         [](Scene& s) {
+             s.write_list(two_entries);
              s.run.close_errors = true;
          },
          [](const Scene& s, const test::ProgramResult& r) {

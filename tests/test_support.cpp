@@ -102,12 +102,12 @@ std::string read_file(const std::filesystem::path& path)
     return bytes;
 }
 
-std::size_t ChunkedSource::read(std::span<char> into)
+ReadResult ChunkedSource::read(std::span<char> into)
 {
     const std::size_t n = std::min({into.size(), rest_.size(), chunk_});
     std::memcpy(into.data(), rest_.data(), n);
     rest_.remove_prefix(n);
-    return n;
+    return {n, 0};
 }
 
 } // namespace zt::test

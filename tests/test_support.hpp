@@ -54,7 +54,7 @@ std::string read_file(const std::filesystem::path& path);
 class ChunkedSource final : public ByteSource {
 public:
     ChunkedSource(std::string_view text, std::size_t chunk) : rest_(text), chunk_(chunk) {}
-    std::size_t read(std::span<char> into) override;
+    ReadResult read(std::span<char> into) override;
 
 private:
     std::string_view rest_;

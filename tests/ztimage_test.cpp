@@ -170,8 +170,8 @@ TEST_F(Ztimage, CheckTellsWhatZtprogWillDoWithAList)
         }
         write("new.prg", list);
         const auto result = name == "<stdin>" ? run({"check", "-"}, list) : run({"check", name});
-        EXPECT_EQ(result.err, expected + "4 entries, 2 errors, 2 warnings\n") << name;
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.out, expected + "4 entries, 2 errors, 2 warnings\n") << name;
+        EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 1);
     }
 }
@@ -180,7 +180,8 @@ TEST_F(Ztimage, CheckPassesTheBundledExamples)
 {
     for (const auto& [example, count] : {std::pair{"ZT310.prg", 40}, std::pair{"ZT870.prg", 32}}) {
         const auto result = run({"check", (fs::path(EXAMPLES_DIR) / example).string()});
-        EXPECT_EQ(result.err, std::to_string(count) + " entries, 0 errors, 0 warnings\n");
+        EXPECT_EQ(result.out, std::to_string(count) + " entries, 0 errors, 0 warnings\n");
+        EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
     }
 }

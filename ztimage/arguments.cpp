@@ -31,9 +31,19 @@ ParsedArguments usage_error(std::string error)
     return {std::nullopt, std::move(error)};
 }
 
-ParsedArguments only(CommandKind kind)
+ParsedArguments just(CommandKind kind)
 {
     return {Command{kind, false, {}}, {}};
+}
+
+// The version and the help command answer alone: a word beside them is a slip worth telling.
+ParsedArguments alone(CommandKind kind, std::string_view word,
+                      std::span<const std::string_view> words)
+{
+    if (words.size() != 1) {
+        return usage_error(std::string(word) + " takes nothing else");
+    }
+    return just(kind);
 }
 
 } // namespace
@@ -49,9 +59,9 @@ ParsedArguments parse_arguments(std::span<const std::string_view> words)
         } else if (word == "--") {
             options_ended = true;
         } else if (word == "--help" || word == "-h") {
-            return only(CommandKind::help);
+            return just(CommandKind::help); // wherever it stands, as a way to ask for help
         } else if (word == "--version") {
-            return only(CommandKind::version);
+            return alone(CommandKind::version, word, words);
         } else if (word == "--raw") {
             raw = true;
         } else {
@@ -62,7 +72,7 @@ ParsedArguments parse_arguments(std::span<const std::string_view> words)
         return usage_error("no command given");
     }
     if (operands.front() == "help") {
-        return only(CommandKind::help);
+        return alone(CommandKind::help, "help", words);
     }
     for (const CommandShape& shape : commands) {
         if (operands.front() != shape.name) {

@@ -2,14 +2,11 @@
 
 #include "channels/channel_list_reader.hpp"
 #include "channels/channel_record.hpp"
-#include "image/image_file.hpp"
-#include "platform/byte_stream.hpp"
-#include "ztimage/decode.hpp"
+#include "image/image_slots.hpp"
 #include "ztimage/text.hpp"
 
-#include <algorithm>
 #include <array>
-#include <deque>
+#include <cstring>
 #include <string>
 
 namespace zt {
@@ -19,42 +16,114 @@ namespace {
 enum class Severity : std::uint8_t { error, warning, note };
 
 constexpr char ctrl_z_byte = 26;
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // White space, for the question whether anything follows the end of the list: what the reader
 // passes over, the CR it drops, and the byte 26 that old editors leave at the end of a file.
-bool is_white(char c)
+constexpr bool is_white(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' ||
            c == ctrl_z_byte;
 }
 
-// The text behind the end of the list: how many lines it spans, and whether any holds more
-// than white space.
-struct Rest {
-    std::size_t lines = 0;
-    bool has_text = false;
+constexpr bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// What stands behind the point where the reader stopped: first the rest of the line that ended
+// the list, then the lines after it.
+struct TextAfterEnd {
+    bool begins_with_byte_order_mark = false;
+    bool ctrl_z_on_line = false;     // a byte 26 stands in the rest of the line
+    bool text_after_ctrl_z = false;  // more than white space follows it on its line
+    bool digit_after_ctrl_z = false; // the first character behind it, CRs passed over, is a digit
+    std::uint64_t lines = 0;         // the lines after the line, a last one without LF included
+    bool has_text = false;           // any of them holds more than white space
+    bool cut_short = false;          // a bound was reached before the end: there is more
+    int error = 0;
 };
 
-Rest rest_of(std::string_view rest)
-{
-    const auto lfs = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n'));
-    return {lfs + (!rest.empty() && rest.back() != '\n' ? 1 : 0),
-            !std::all_of(rest.begin(), rest.end(), is_white)};
-}
+// Reads what the reader left behind the end of the list, within the bounds.
+class AfterEndScan {
+public:
+    explicit AfterEndScan(bool ctrl_z_ahead) : ctrl_z_ahead_(ctrl_z_ahead) {}
 
-// The text after the LF that ends line `line` (the first line is 1); empty when there is none.
-std::string_view after_line(std::string_view text, std::size_t line)
-{
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < line; ++i) {
-        at = text.find('\n', at);
-        if (at == std::string_view::npos) {
-            return {};
+    TextAfterEnd run(ChannelListReader& reader)
+    {
+        std::array<char, 64 * 1024> block; // only the bytes read into it are looked at
+        std::uint64_t bytes = 0;
+        bool first_block = true;
+        for (;;) {
+            const ReadResult got = reader.read_rest(block);
+            if (got.size == 0) {
+                result_.error = got.error;
+                break;
+            }
+            const std::string_view text(block.data(), got.size);
+            if (first_block) {
+                result_.begins_with_byte_order_mark = text.starts_with(byte_order_mark);
+                first_block = false;
+            }
+            take(text);
+            bytes += got.size;
+            if (lfs_ > unread_line_bound || bytes > unread_byte_bound) {
+                result_.cut_short = true;
+                break;
+            }
         }
-        ++at;
+        result_.lines = std::min(lfs_, unread_line_bound) + (partial_line_ ? 1 : 0);
+        if (result_.cut_short) {
+            result_.lines = std::min(lfs_, unread_line_bound);
+        }
+        return result_;
     }
-    return text.substr(at);
-}
+
+private:
+    void take(std::string_view text)
+    {
+        std::size_t i = 0;
+        for (; i < text.size() && !past_line_; ++i) {
+            take_on_line(text[i]);
+        }
+        for (; i < text.size(); ++i) {
+            if (result_.has_text) { // only the line ends are left to count
+                const auto* lf =
+                    static_cast<const char*>(std::memchr(text.data() + i, '\n', text.size() - i));
+                partial_line_ = true;
+                if (lf == nullptr) {
+                    return;
+                }
+                i = static_cast<std::size_t>(lf - text.data());
+            }
+            const char c = text[i];
+            partial_line_ = c != '\n';
+            lfs_ += c == '\n' ? 1u : 0u;
+            result_.has_text = result_.has_text || !is_white(c);
+        }
+    }
+    void take_on_line(char c)
+    {
+        if (c == '\n') {
+            past_line_ = true;
+        } else if (ctrl_z_ahead_ && !result_.ctrl_z_on_line && c == ctrl_z_byte) {
+            result_.ctrl_z_on_line = true;
+        } else if (result_.ctrl_z_on_line) {
+            if (!seen_after_ctrl_z_ && c != '\r') {
+                seen_after_ctrl_z_ = true;
+                result_.digit_after_ctrl_z = c >= '0' && c <= '9';
+            }
+            result_.text_after_ctrl_z = result_.text_after_ctrl_z || !is_white(c);
+        }
+    }
+
+    bool ctrl_z_ahead_;
+    bool past_line_ = false;
+    bool seen_after_ctrl_z_ = false;
+    bool partial_line_ = false;
+    std::uint64_t lfs_ = 0;
+    TextAfterEnd result_;
+};
 
 std::string_view why_no_entry(ListEnd reason)
 {
@@ -69,229 +138,272 @@ std::string_view why_no_entry(ListEnd reason)
     return "not a number where one must begin";
 }
 
-// How a value of an entry is named, and from where its steps are counted.
-struct ValueField {
-    std::string_view name;
-    std::string_view steps_from; // said after "steps of 125"
-};
-constexpr ValueField first_field{"first value", " from 216000"};
-constexpr ValueField second_field{"second value", ""};
+std::string lines_lost(const TextAfterEnd& after)
+{
+    return (after.cut_short ? "more than " : "") + count_of(after.lines, "line") + " after it";
+}
 
-class ListCheck final : public ListWatcher {
-public:
-    ListCheck(std::string_view text, std::string_view name, ConsoleOutput& out)
-        : text_(text), name_(name), out_(out)
-    {
+// The text stuck to a number with no blank between, up to the next blank, CRs dropped.
+std::string stuck_text(std::string_view remark)
+{
+    constexpr std::size_t shown = 20;
+    std::string text;
+    for (const char c : remark) {
+        if (is_blank(c) || text.size() > shown) {
+            break;
+        }
+        if (c != '\r') {
+            text += c;
+        }
     }
+    if (text.size() > shown) {
+        text.resize(shown);
+        text += "...";
+    }
+    return text;
+}
 
-    CheckCounts run();
-    void stray_carriage_return(std::size_t line) override;
+class ListCheck {
+public:
+    ListCheck(std::string_view name, BufferedWriter& out) : name_(name), out_(out) {}
+
+    CheckOutcome run(ByteSource& source);
 
 private:
-    void say(std::size_t line, Severity severity, const std::string& message);
-    void say_stray_crs_through(std::size_t line);
-    void check_entry(const ChannelEntry& entry, std::size_t line);
-    void check_channel(std::int16_t channel, std::size_t line);
+    void report(std::uint64_t line, Severity severity, const std::string& message);
+    void check_entry(const ListLine& line);
+    void check_channel(const ListLine& line);
     void check_value(const ValueField& field, std::size_t index, std::int32_t value,
-                     std::int64_t steps, std::int32_t read_back, std::size_t line);
-    void check_end(std::size_t line);
-    void check_ctrl_z(std::size_t at, std::size_t line);
-    [[nodiscard]] std::size_t line_of(std::size_t offset) const;
+                     const ListLine& line);
+    void check_remark(const ListLine& line);
+    void check_end(const ListEnding& ending);
+    void check_ctrl_z(const TextAfterEnd& after, std::uint64_t line);
+    void check_ending_line(const ListEnding& ending, const TextAfterEnd& after);
 
-    std::string_view text_;
     std::string_view name_;
-    ConsoleOutput& out_;
+    BufferedWriter& out_;
     ChannelListReader reader_;
-    CheckCounts counts_;
-    std::deque<std::size_t> stray_cr_lines_;
-    std::array<std::size_t, highest_channel + 1> given_on_line_{};
+    CheckOutcome outcome_;
+    bool no_entries_told_ = false;
+    std::uint64_t last_entry_line_ = 0;
+    bool last_remark_empty_ = true;
+    std::array<std::uint64_t, highest_channel + 1> given_on_line_{};
 };
 
-CheckCounts ListCheck::run()
+CheckOutcome ListCheck::run(ByteSource& source)
 {
-    MemorySource source(text_);
-    reader_.watch(this);
     reader_.open(source);
-    while (const auto entry = reader_.next_entry()) {
-        say_stray_crs_through(reader_.line_number());
-        check_entry(*entry, reader_.line_number());
+    while (const auto line = reader_.next_entry()) {
+        check_entry(*line);
     }
-    say_stray_crs_through(reader_.line_number());
-    check_end(reader_.line_number());
+    const ListEnding& ending = reader_.ending();
+    if (ending.reason == ListEnd::read_error) {
+        outcome_.read_error = ending.error;
+        return outcome_;
+    }
+    check_end(ending);
     reader_.close();
-    put_line(out_, std::to_string(counts_.entries) + " entries, " + std::to_string(counts_.errors) +
-                       " errors, " + std::to_string(counts_.warnings) + " warnings");
-    return counts_;
-}
-
-void ListCheck::stray_carriage_return(std::size_t line)
-{
-    if (stray_cr_lines_.empty() || stray_cr_lines_.back() != line) {
-        stray_cr_lines_.push_back(line);
+    if (outcome_.read_error != 0) {
+        return outcome_;
     }
+    const CheckCounts& counts = outcome_.counts;
+    out_.put_line(std::to_string(counts.entries) + " entries, " + std::to_string(counts.errors) +
+                  " errors, " + std::to_string(counts.warnings) + " warnings");
+    return outcome_;
 }
 
-void ListCheck::say(std::size_t line, Severity severity, const std::string& message)
+void ListCheck::report(std::uint64_t line, Severity severity, const std::string& message)
 {
     static constexpr std::array<std::string_view, 3> names{"error", "warning", "note"};
     out_.put(name_);
-    out_.put(":" + std::to_string(line) + ": ");
+    out_.put(":");
+    out_.put_number(line);
+    out_.put(": ");
     out_.put(names[static_cast<std::size_t>(severity)]);
     out_.put(": ");
-    put_line(out_, message);
+    out_.put_line(message);
     if (severity == Severity::error) {
-        ++counts_.errors;
+        ++outcome_.counts.errors;
     } else if (severity == Severity::warning) {
-        ++counts_.warnings;
+        ++outcome_.counts.warnings;
     }
 }
 
-// The watcher hears of a CR when its block is read, ahead of the entries; it is told here in
-// line order. CRs on lines the list never reaches are of no consequence.
-void ListCheck::say_stray_crs_through(std::size_t line)
+void ListCheck::check_entry(const ListLine& line)
 {
-    while (!stray_cr_lines_.empty() && stray_cr_lines_.front() <= line) {
-        say(stray_cr_lines_.front(), Severity::warning,
-            "a CR that does not stand before an LF does not end the line; the text on either "
-            "side of it runs together");
-        stray_cr_lines_.pop_front();
+    ++outcome_.counts.entries;
+    if (line.stray_cr == StrayCr::in_numbers) {
+        report(line.number, Severity::warning,
+               "a CR that does not stand before an LF does not end the line; the text on either "
+               "side of it runs together");
     }
+    check_channel(line);
+    check_value(first_value_field, 1, line.entry.first_value, line);
+    check_value(second_value_field, 2, line.entry.second_value, line);
+    check_remark(line);
+    last_entry_line_ = line.number;
+    last_remark_empty_ = line.remark.empty();
 }
 
-void ListCheck::check_entry(const ChannelEntry& entry, std::size_t line)
+void ListCheck::check_channel(const ListLine& line)
 {
-    ++counts_.entries;
-    check_channel(entry.channel, line);
-    const SlotReading reading = decode_slot(1, encode_channel(entry)).reading;
-    check_value(first_field, 1, entry.first_value,
-                (std::int64_t{entry.first_value} - first_value_base) / step_size,
-                reading.first_value, line);
-    check_value(second_field, 2, entry.second_value, std::int64_t{entry.second_value} / step_size,
-                reading.second_value, line);
-}
-
-void ListCheck::check_channel(std::int16_t channel, std::size_t line)
-{
+    const std::int16_t channel = line.entry.channel;
     const std::string named = "channel " + std::to_string(channel);
-    if (reader_.number_wrapped(0)) {
-        say(line, Severity::warning, "the channel number's digits wrap: it reads as " + named);
+    if (line.number_wrapped(0)) {
+        report(line.number, Severity::warning,
+               "the channel number's digits wrap: it reads as " + named);
     }
     if (!has_slot(channel)) {
-        say(line, Severity::error, named + " has no slot; its record will not be stored");
+        report(line.number, Severity::error, named + " has no slot; its record will not be stored");
         return;
     }
-    const auto slot_end = static_cast<std::size_t>(channel) * slot_size;
-    if (slot_end > blank_image_size) {
-        say(line, Severity::warning,
-            named + " lengthens the image past 4096 bytes (its slot ends at byte " +
-                std::to_string(slot_end) + ")");
+    if (const std::size_t length = image_length_for(channel); length > blank_image_size) {
+        report(line.number, Severity::warning,
+               named + " lengthens the image past " + std::to_string(blank_image_size) +
+                   " bytes (its slot ends at byte " + std::to_string(length) + ")");
     }
-    std::size_t& given_on = given_on_line_[static_cast<std::size_t>(channel)];
+    std::uint64_t& given_on = given_on_line_[static_cast<std::size_t>(channel)];
     if (given_on != 0) {
-        say(line, Severity::warning,
-            named + " is given again; this entry replaces the one on line " +
-                std::to_string(given_on));
+        report(line.number, Severity::warning,
+               named + " is given again; this entry replaces the one on line " +
+                   std::to_string(given_on));
     }
-    given_on = line;
+    given_on = line.number;
 }
 
-// `index` is the value's place in its entry; `steps` its distance in whole steps, counted
-// without wrapping; `read_back` what its block reads as.
+// `index` is the value's place in its entry.
 void ListCheck::check_value(const ValueField& field, std::size_t index, std::int32_t value,
-                            std::int64_t steps, std::int32_t read_back, std::size_t line)
+                            const ListLine& line)
 {
-    const std::string named = "the " + std::string(field.name) + " " + std::to_string(value);
-    if (reader_.number_wrapped(index)) {
-        say(line, Severity::warning,
-            "the " + std::string(field.name) + "'s digits wrap: it reads as " +
-                std::to_string(value));
+    const std::string name(field.name);
+    if (line.number_wrapped(index)) {
+        report(line.number, Severity::warning,
+               "the " + name + "'s digits wrap: it reads as " + std::to_string(value));
     }
-    if (read_back == value) {
+    const std::int32_t read = read_back(field, value);
+    if (read == value) {
         return;
     }
-    const std::string steps_of = " steps of 125" + std::string(field.steps_from);
+    const std::string named = "the " + name + " " + std::to_string(value);
+    const std::string steps_of =
+        " steps of " + std::to_string(step_size) +
+        (field.base == 0 ? std::string() : " from " + std::to_string(field.base));
+    const std::int64_t steps = steps_from_base(field, value);
     if (steps >= 0 && steps <= largest_step_count) {
-        say(line, Severity::note,
-            named + " is not a whole number of" + steps_of + "; it is truncated to " +
-                std::to_string(read_back));
+        report(line.number, Severity::note,
+               named + " is not a whole number of" + steps_of + "; it is truncated to " +
+                   std::to_string(read));
         return;
     }
-    say(line, Severity::warning,
-        named + " is " + std::to_string(steps) + steps_of +
-            ", outside 0 to 262143; its block will read back as " + std::to_string(read_back));
+    report(line.number, Severity::warning,
+           named + " is " + std::to_string(steps) + steps_of + ", outside 0 to " +
+               std::to_string(largest_step_count) + "; its block will read back as " +
+               std::to_string(read));
 }
 
-// `line` is the last line the reader looked at.
-void ListCheck::check_end(std::size_t line)
+// ztprog ignores the remark; what stands there matters only when it is no remark at all.
+void ListCheck::check_remark(const ListLine& line)
 {
-    const ListEnd reason = reader_.end_reason();
-    if (reason == ListEnd::end_of_file) {
-        return;
+    if (const std::string stuck = stuck_text(line.remark); !stuck.empty()) {
+        report(line.number, Severity::warning,
+               "\"" + stuck + "\" follows the second value " +
+                   std::to_string(line.entry.second_value) +
+                   " with no blank between; ztprog ignores it");
     }
-    // The reader never gets past a byte 26; when it reaches the 26's line, the 26 ends the list.
-    const std::size_t ctrl_z_at = text_.find(ctrl_z_byte);
-    const std::size_t ctrl_z_line = ctrl_z_at == std::string_view::npos ? 0 : line_of(ctrl_z_at);
-    if (reason == ListEnd::ctrl_z || ctrl_z_line == line) {
-        check_ctrl_z(ctrl_z_at, ctrl_z_line);
+    if (line.stray_cr == StrayCr::in_remark) {
+        report(line.number, Severity::note,
+               "a CR that does not stand before an LF is dropped from this line's remark, where "
+               "it changes nothing");
     }
-    if (reason == ListEnd::ctrl_z) {
-        return;
+}
+
+void ListCheck::check_end(const ListEnding& ending)
+{
+    if (ending.reason != ListEnd::end_of_file) {
+        const bool ctrl_z_ahead = ending.reason == ListEnd::ctrl_z || ending.ctrl_z_line != 0;
+        const TextAfterEnd after = AfterEndScan(ctrl_z_ahead).run(reader_);
+        if (after.error != 0) {
+            outcome_.read_error = after.error;
+            return;
+        }
+        if (ctrl_z_ahead) {
+            check_ctrl_z(after, ending.ctrl_z_line);
+        }
+        if (ending.reason != ListEnd::ctrl_z) {
+            check_ending_line(ending, ending.ctrl_z_line == ending.line ? TextAfterEnd{} : after);
+            // Some editors begin a UTF-8 file with a byte-order mark, which hides before the
+            // first number where no one sees it.
+            if (ending.offset == 0 && after.begins_with_byte_order_mark) {
+                report(ending.line, Severity::note,
+                       "the file begins with a byte-order mark (EF BB BF), which is no number; "
+                       "save the list without it");
+            }
+        }
     }
-    const Rest rest = ctrl_z_line == line ? Rest{} : rest_of(after_line(text_, line));
-    const std::string lost = count_of(rest.lines, "line") + " after it will not be read";
-    if (reason == ListEnd::blank_line) {
-        if (rest.has_text) {
-            say(line, Severity::error, "the list ends early at this blank line; " + lost);
+    if (outcome_.counts.entries == 0 && !no_entries_told_) {
+        report(ending.line, Severity::warning,
+               "the list gives no entries; ztprog will write a blank image");
+    }
+}
+
+// The byte 26 on `line` ended the text.
+void ListCheck::check_ctrl_z(const TextAfterEnd& after, std::uint64_t line)
+{
+    // Behind the third number of an entry, where it begins the remark or stands in it, a 26
+    // changes nothing on its own line: ztprog ignores the rest of that line anyway.
+    if (line == last_entry_line_ && (!last_remark_empty_ || !after.digit_after_ctrl_z)) {
+        if (after.has_text) {
+            report(line, Severity::error,
+                   "the list ends early at a byte 26 (Ctrl-Z); " + lines_lost(after) +
+                       " will not be read");
+        } else if (after.text_after_ctrl_z) {
+            report(line, Severity::note,
+                   "a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it on "
+                   "the line changes nothing");
         }
         return;
     }
-    const std::string why(why_no_entry(reason));
-    if (rest.has_text) {
-        say(line, Severity::error, "the list ends early at this line: " + why + "; " + lost);
-    } else if (counts_.entries == 0) {
-        say(line, Severity::warning, "this line ends the list before its first entry: " + why);
-    } else {
-        say(line, Severity::note, "the list ends at this line: " + why);
-    }
-    // Some editors begin a UTF-8 file with a byte-order mark, which hides before the first
-    // number where no one sees it.
-    if (line == 1 && text_.starts_with("\xEF\xBB\xBF")) {
-        say(line, Severity::note,
-            "the file begins with a byte-order mark (EF BB BF), which is no number; save the "
-            "list without it");
-    }
-}
-
-std::size_t ListCheck::line_of(std::size_t offset) const
-{
-    const std::string_view before = text_.substr(0, offset);
-    return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
-}
-
-void ListCheck::check_ctrl_z(std::size_t at, std::size_t line)
-{
-    const std::string_view behind = text_.substr(at + 1);
-    const auto line_end =
-        static_cast<std::size_t>(std::find(behind.begin(), behind.end(), '\n') - behind.begin());
-    const bool rest_of_line = rest_of(behind.substr(0, line_end)).has_text;
-    const Rest later = rest_of(behind.substr(std::min(line_end + 1, behind.size())));
-    if (!rest_of_line && !later.has_text) {
+    if (!after.text_after_ctrl_z && !after.has_text) {
         return;
     }
-    std::string lost = count_of(later.lines, "line") + " after it";
-    if (rest_of_line) {
-        lost = later.lines == 0 ? "the rest of this line" : "the rest of this line and " + lost;
+    std::string lost = lines_lost(after);
+    if (after.text_after_ctrl_z) {
+        lost = after.lines == 0 && !after.cut_short ? "the rest of this line"
+                                                    : "the rest of this line and " + lost;
     }
-    say(line, Severity::error,
-        "the list ends early at a byte 26 (Ctrl-Z); " + lost + " will not be read");
+    report(line, Severity::error,
+           "the list ends early at a byte 26 (Ctrl-Z); " + lost + " will not be read");
+}
+
+// The list ended at a line that is no entry; `after` is what follows that line.
+void ListCheck::check_ending_line(const ListEnding& ending, const TextAfterEnd& after)
+{
+    const std::string lost = lines_lost(after) + " will not be read";
+    if (ending.reason == ListEnd::blank_line) {
+        if (after.has_text) {
+            report(ending.line, Severity::error, "the list ends early at this blank line; " + lost);
+        }
+        return;
+    }
+    const std::string why(why_no_entry(ending.reason));
+    if (after.has_text) {
+        report(ending.line, Severity::error,
+               "the list ends early at this line: " + why + "; " + lost);
+    } else if (outcome_.counts.entries == 0) {
+        report(ending.line, Severity::warning,
+               "this line ends the list before its first entry: " + why);
+        no_entries_told_ = true;
+    } else {
+        report(ending.line, Severity::note, "the list ends at this line: " + why);
+    }
 }
 
 } // namespace
 
-CheckCounts check_list(std::string_view text, std::string_view name, ConsoleOutput& diagnostics)
+CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report)
 {
-    ListCheck check(text, name, diagnostics);
-    return check.run();
+    ListCheck check(name, report);
+    return check.run(list);
 }
 
 } // namespace zt

@@ -9,17 +9,25 @@
 // Errors: the list ends early with more than white space behind its end (a line that is no
 // entry, or a byte 26); a channel with no slot. Warnings: a channel that lengthens the image, a
 // number whose digits wrap, a channel given again, a value whose step count the block cannot
-// hold, a CR that does not stand before an LF, a list that ends before its first entry. Notes:
-// a value that is no whole number of steps, a list that ends at a line that is no entry with
-// nothing behind it, a byte-order mark before the first line.
+// hold, text stuck to the second value, a CR where the numbers stand that does not stand before
+// an LF, a list that gives no entries. Notes: a value that is no whole number of steps, a list
+// that ends at a line that is no entry with nothing behind it, a byte-order mark before the first
+// line, a CR or a byte 26 in a remark where it changes nothing.
+//
+// The list is read as a stream, in room that does not grow with it; behind the end of the list
+// at most `unread_line_bound` lines, and `unread_byte_bound` bytes, are counted.
 #pragma once
 
-#include "run/console.hpp"
+#include "platform/buffered_writer.hpp"
+#include "platform/byte_stream.hpp"
 
 #include <cstdint>
 #include <string_view>
 
 namespace zt {
+
+inline constexpr std::uint64_t unread_line_bound = 1'000'000;
+inline constexpr std::uint64_t unread_byte_bound = 256u << 20;
 
 struct CheckCounts {
     std::uint64_t entries = 0;
@@ -27,9 +35,14 @@ struct CheckCounts {
     std::uint64_t warnings = 0;
 };
 
-// Checks the list `text`, read from the file `name`, and writes the diagnostics and the counts
-// line to `diagnostics`.
-CheckCounts check_list(std::string_view text, std::string_view name, ConsoleOutput& diagnostics);
+struct CheckOutcome {
+    CheckCounts counts;
+    int read_error = 0; // an errno value when the list could not be read to its end
+};
+
+// Checks the list that `list` delivers, read from the file `name`, and writes the diagnostics
+// and the counts line to `report`. After a read error no counts line is written.
+CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report);
 
 // 1 when the check found an error or a warning, 0 otherwise.
 constexpr int check_status(const CheckCounts& counts)

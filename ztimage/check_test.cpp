@@ -21,8 +21,9 @@ std::string checked(const std::string& list, CheckCounts& counts)
 {
     StringSink sink;
     {
-        ConsoleOutput out(sink, false);
-        counts = check_list(list, "L.prg", out);
+        BufferedWriter out(sink, false);
+        MemorySource source(list);
+        counts = check_list(source, "L.prg", out).counts;
     }
     return sink.text();
 }
@@ -34,7 +35,9 @@ const std::vector<CheckCase>& check_cases()
     static const std::vector<CheckCase> cases = {
         {"a clean list", ok + "2 216000 0 remark\r\n3 32983875 32767875", "",
          "3 entries, 0 errors, 0 warnings"},
-        {"an empty list", "", "", "0 entries, 0 errors, 0 warnings"},
+        {"an empty list", "",
+         "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
+         "0 entries, 0 errors, 1 warnings"},
         {"blank lines at the end", ok + "\n \t\n\n", "", "1 entries, 0 errors, 0 warnings"},
         {"a blank line before more entries", ok + "\n" + ok + "\n" + ok,
          "L.prg:2: error: the list ends early at this blank line; 3 lines after it will not be "
@@ -63,8 +66,9 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:1: error: the list ends early at this line: not a number where one must begin; "
          "1 line after it will not be read\n"
          "L.prg:1: note: the file begins with a byte-order mark (EF BB BF), which is no number; "
-         "save the list without it\n",
-         "0 entries, 1 errors, 0 warnings"},
+         "save the list without it\n"
+         "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
+         "0 entries, 1 errors, 1 warnings"},
         {"a byte 26 before more lines", ok + "\x1a\n" + ok,
          "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not "
          "be read\n",
@@ -138,6 +142,67 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:1: note: the second value 1450002 is not a whole number of steps of 125; it is "
          "truncated to 1450000\n",
          "1 entries, 0 errors, 1 warnings"},
+        {"two stray CRs on one line, warned once", "1 4331\r25 14\r5000\n",
+         "L.prg:1: warning: a CR that does not stand before an LF does not end the line; the "
+         "text on either side of it runs together\n",
+         "1 entries, 0 errors, 1 warnings"},
+        {"a CR in a remark", ok + "2 433125 145000 club\rrepeater\r\n",
+         "L.prg:2: note: a CR that does not stand before an LF is dropped from this line's "
+         "remark, where it changes nothing\n",
+         "2 entries, 0 errors, 0 warnings"},
+        {"a CR that joins digits to the second value", "1 433125 14500\r0 remark\n",
+         "L.prg:1: warning: a CR that does not stand before an LF does not end the line; the "
+         "text on either side of it runs together\n",
+         "1 entries, 0 errors, 1 warnings"},
+        {"text stuck to the second value",
+         "1 433125 145000.5\n2 433125 145000kHz club\n3 433125 145,000\n4 433125 145000-5\n",
+         "L.prg:1: warning: \".5\" follows the second value 145000 with no blank between; "
+         "ztprog ignores it\n"
+         "L.prg:2: warning: \"kHz\" follows the second value 145000 with no blank between; "
+         "ztprog ignores it\n"
+         "L.prg:3: note: the second value 145 is not a whole number of steps of 125; it is "
+         "truncated to 125\n"
+         "L.prg:3: warning: \",000\" follows the second value 145 with no blank between; ztprog "
+         "ignores it\n"
+         "L.prg:4: warning: \"-5\" follows the second value 145000 with no blank between; "
+         "ztprog ignores it\n",
+         "4 entries, 0 errors, 4 warnings"},
+        {"a long stuck word is shown cut", "1 433125 145000" + std::string(30, 'x') + "\n",
+         "L.prg:1: warning: \"xxxxxxxxxxxxxxxxxxxx...\" follows the second value 145000 with no "
+         "blank between; ztprog ignores it\n",
+         "1 entries, 0 errors, 1 warnings"},
+        {"a byte 26 in a remark with nothing after it", ok + "2 433125 145000 club\x1a repeater\n",
+         "L.prg:2: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
+         "on the line changes nothing\n",
+         "2 entries, 0 errors, 0 warnings"},
+        {"a byte 26 right behind the numbers with words after it", "1 433125 145000\x1a club\n",
+         "L.prg:1: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
+         "on the line changes nothing\n",
+         "1 entries, 0 errors, 0 warnings"},
+        {"a byte 26 in a remark with lines after it", "1 433125 145000 club\x1a\n" + ok,
+         "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
+         "read\n",
+         "1 entries, 1 errors, 0 warnings"},
+        {"a byte 26 that cuts the second value",
+         "1 433125 1450\x1a"
+         "00\n",
+         "L.prg:1: note: the second value 1450 is not a whole number of steps of 125; it is "
+         "truncated to 1375\n"
+         "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line will "
+         "not be read\n",
+         "1 entries, 1 errors, 0 warnings"},
+        {"a byte 26 before any entry", "\x1a" + ok,
+         "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line will "
+         "not be read\n"
+         "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
+         "0 entries, 1 errors, 1 warnings"},
+        {"a blank first line and nothing else", "\n\n",
+         "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
+         "0 entries, 0 errors, 1 warnings"},
+        {"unread lines counted when the last has no LF", ok + "\n" + ok + "x",
+         "L.prg:2: error: the list ends early at this blank line; 2 lines after it will not be "
+         "read\n",
+         "1 entries, 1 errors, 0 warnings"},
         {"a CR past the end of the list", ok + "\n2 433\r125 145000\n",
          "L.prg:2: error: the list ends early at this blank line; 1 line after it will not be "
          "read\n",

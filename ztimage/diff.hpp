@@ -10,7 +10,7 @@
 // "absent" is a slot that lies past the end of its file.
 #pragma once
 
-#include "run/console.hpp"
+#include "platform/buffered_writer.hpp"
 
 #include <cstdint>
 #include <span>
@@ -20,6 +20,6 @@ namespace zt {
 // Writes the differences between `before` and `after` to `out`. Gives 0 when the two are
 // identical, 1 otherwise.
 int diff_images(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                ConsoleOutput& out);
+                BufferedWriter& out);
 
 } // namespace zt

@@ -28,8 +28,8 @@ Listed list(const std::string& image)
     StringSink err_sink;
     Listed listed;
     {
-        ConsoleOutput out(out_sink, false);
-        ConsoleOutput err(err_sink, false);
+        BufferedWriter out(out_sink, false);
+        BufferedWriter err(err_sink, false);
         listed.status =
             list_image({reinterpret_cast<const std::uint8_t*>(image.data()), image.size()},
                        "ZT310.bin", out, err);
@@ -48,8 +48,8 @@ std::string program(const std::string& list_text)
     const auto image = std::make_unique<ImageBytes>();
     StringSink echo;
     StringSink warnings;
-    ConsoleOutput out(echo, false);
-    ConsoleOutput warn(warnings, false);
+    BufferedWriter out(echo, false);
+    BufferedWriter warn(warnings, false);
     convert_list(reader, *image, out, warn, "ZT310.bin");
     const auto bytes = image->bytes();
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};

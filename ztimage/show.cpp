@@ -1,6 +1,6 @@
 #include "ztimage/show.hpp"
 
-#include "ztimage/decode.hpp"
+#include "image/image_slots.hpp"
 #include "ztimage/text.hpp"
 
 #include <string>
@@ -25,17 +25,17 @@ std::string left_aligned(std::string text, std::size_t width)
     return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
 }
 
-void show_heading(ConsoleOutput& out, bool raw)
+void show_heading(BufferedWriter& out, bool raw)
 {
     std::string line = std::string(channel_heading) + std::string(gap) +
                        std::string(first_heading) + std::string(gap) + std::string(second_heading);
     if (raw) {
         line += std::string(gap) + "bytes";
     }
-    put_line(out, line);
+    out.put_line(line);
 }
 
-void show_row(ConsoleOutput& out, const Slot& slot, bool raw)
+void show_row(BufferedWriter& out, const Slot& slot, bool raw)
 {
     std::string line = right_aligned(std::to_string(slot.channel), channel_heading.size());
     line += gap;
@@ -50,7 +50,7 @@ void show_row(ConsoleOutput& out, const Slot& slot, bool raw)
     if (raw || slot.kind == SlotKind::malformed) {
         line += std::string(gap) + hex_text(slot.bytes);
     }
-    put_line(out, line);
+    out.put_line(line);
 }
 
 struct SlotCounts {
@@ -61,13 +61,11 @@ struct SlotCounts {
 
 } // namespace
 
-int show_image(std::span<const std::uint8_t> image, bool raw, ConsoleOutput& out)
+int show_image(std::span<const std::uint8_t> image, bool raw, BufferedWriter& out)
 {
     show_heading(out, raw);
-    const ImageSlots slots(image);
     SlotCounts counts;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const Slot slot = slots[i];
+    for (const Slot slot : ImageSlots(image)) {
         if (slot.kind == SlotKind::blank) {
             ++counts.blank;
             continue;
@@ -75,10 +73,10 @@ int show_image(std::span<const std::uint8_t> image, bool raw, ConsoleOutput& out
         ++(slot.kind == SlotKind::placed ? counts.placed : counts.malformed);
         show_row(out, slot, raw);
     }
-    put_line(out, count_of(counts.placed, "channel") + " placed, " +
-                      count_of(counts.blank, "blank slot") + ", " +
-                      count_of(counts.malformed, "malformed slot") + ", " +
-                      count_of(image.size(), "byte"));
+    out.put_line(count_of(counts.placed, "channel") + " placed, " +
+                 count_of(counts.blank, "blank slot") + ", " +
+                 count_of(counts.malformed, "malformed slot") + ", " +
+                 count_of(image.size(), "byte"));
     return counts.malformed == 0 && !image.empty() ? 0 : 1;
 }
 

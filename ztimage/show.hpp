@@ -9,7 +9,7 @@
 // does.
 #pragma once
 
-#include "run/console.hpp"
+#include "platform/buffered_writer.hpp"
 
 #include <cstdint>
 #include <span>
@@ -18,6 +18,6 @@ namespace zt {
 
 // Writes the table of `image` to `out`. Gives 1 when a slot is malformed or the file holds no
 // slot at all, 0 otherwise.
-int show_image(std::span<const std::uint8_t> image, bool raw, ConsoleOutput& out);
+int show_image(std::span<const std::uint8_t> image, bool raw, BufferedWriter& out);
 
 } // namespace zt

@@ -2,21 +2,7 @@
 
 namespace zt {
 
-std::string hex_text(std::span<const std::uint8_t> bytes)
-{
-    static constexpr std::string_view digits = "0123456789ABCDEF";
-    std::string text;
-    for (const std::uint8_t b : bytes) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += digits[b >> 4];
-        text += digits[b & 0x0F];
-    }
-    return text;
-}
-
-std::string reading_text(const SlotReading& reading)
+std::string reading_text(const RecordReading& reading)
 {
     return std::to_string(reading.first_value) + ' ' + std::to_string(reading.second_value);
 }
@@ -43,18 +29,12 @@ std::string count_of(std::uint64_t count, std::string_view word)
     return text;
 }
 
-void put_line(ConsoleOutput& out, std::string_view text)
-{
-    out.put(text);
-    out.end_line();
-}
-
-void complain(ConsoleOutput& errors, std::string_view name, std::string_view message)
+void complain(BufferedWriter& errors, std::string_view name, std::string_view message)
 {
     errors.put("ztimage: ");
     errors.put(name);
     errors.put(": ");
-    put_line(errors, message);
+    errors.put_line(message);
 }
 
 } // namespace zt

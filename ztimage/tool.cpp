@@ -1,15 +1,16 @@
 #include "ztimage/tool.hpp"
 
+#include "image/image_slots.hpp"
 #include "platform/file_io.hpp"
-#include "run/console.hpp"
 #include "ztimage/arguments.hpp"
 #include "ztimage/check.hpp"
-#include "ztimage/decode.hpp"
 #include "ztimage/diff.hpp"
 #include "ztimage/list.hpp"
 #include "ztimage/show.hpp"
 #include "ztimage/text.hpp"
 
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,34 +31,58 @@ constexpr std::string_view help_text =
     "  check LIST.prg          what ztprog will do with a list that its author may not expect\n"
     "  diff OLD.bin NEW.bin    every channel whose slot differs, with both readings\n"
     "\n"
-    "A file named - is standard input. A value read from an image is its canonical reading,\n"
-    "the one value that encodes back to the same bytes, not the text the list held.\n"
+    "A file named - is standard input. A value read from an image is its step count times 125\n"
+    "(plus 216000 for the first value): the one multiple of the step that gives those bytes.\n"
     "Exit status: 0 fine, 1 findings or differences, 2 usage or I/O error. See ztimage(1).\n";
 
-// A file named on the command line, read whole.
-struct Input {
-    std::string name; // as diagnostics name it
-    WholeFile file;
+// A file named on the command line: "-" is standard input.
+class Operand {
+public:
+    Operand(const std::string& word, ByteSource& input) : word_(word), input_(input) {}
 
-    [[nodiscard]] std::span<const std::uint8_t> bytes() const
+    // As diagnostics about its contents name it.
+    [[nodiscard]] std::string name() const { return is_input() ? "<stdin>" : word_; }
+    // As a failure to read it names it.
+    [[nodiscard]] std::string reading_name() const { return is_input() ? "standard input" : word_; }
+    // The source of its bytes; nothing, with errno saying why, when the file cannot be opened.
+    ByteSource* open()
     {
-        return {reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()};
+        if (is_input()) {
+            return &input_;
+        }
+        file_ = File::open_for_reading(word_.c_str());
+        if (!file_.valid()) {
+            return nullptr;
+        }
+        source_.emplace(file_.fd());
+        return &*source_;
+    }
+
+private:
+    [[nodiscard]] bool is_input() const { return word_ == "-"; }
+
+    std::string word_;
+    ByteSource& input_;
+    File file_;
+    std::optional<DescriptorSource> source_;
+};
+
+// An image read whole, no further than one byte past the longest image.
+struct Image {
+    std::string name;
+    std::string bytes;
+
+    [[nodiscard]] std::span<const std::uint8_t> view() const
+    {
+        return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
     }
 };
 
-Input load(const std::string& operand, ByteSource& input)
-{
-    if (operand == "-") {
-        return {"<stdin>", read_whole_source(input)};
-    }
-    return {operand, read_whole_file(operand.c_str())};
-}
-
 class Tool {
 public:
-    explicit Tool(const ToolStreams& streams)
-        : input_(streams.input), out_(streams.output, false),
-          errors_(streams.errors, streams.errors_to_terminal)
+    explicit Tool(const StandardStreams& streams)
+        : input_(streams.input), out_(streams.output, streams.output_is_terminal),
+          errors_(streams.errors, streams.errors_is_terminal)
     {
     }
 
@@ -65,24 +90,29 @@ public:
 
 private:
     int run_command(const Command& command);
-    // Reads the files of the command; false, having said why, when one cannot be read.
-    bool load_all(const Command& command);
-    void hint_at_no_image(const Input& image);
-    int finish(int status);
+    int check(const std::string& word);
+    // Reads the images of the command; false, having said why, when one cannot be read.
+    bool read_images(const Command& command);
+    void hint_at_no_image(const Image& image);
+    bool cannot_read(const Operand& operand, int error);
+    int finish(int status)
+    {
+        return finish_run(out_, errors_, status, status_failure, "ztimage: ");
+    }
 
     ByteSource& input_;
-    ConsoleOutput out_;
-    ConsoleOutput errors_;
-    std::vector<Input> inputs_;
+    BufferedWriter out_;
+    BufferedWriter errors_;
+    std::vector<Image> images_;
 };
 
 int Tool::run(std::span<const std::string_view> words)
 {
     const ParsedArguments parsed = parse_arguments(words);
     if (!parsed.command) {
-        put_line(errors_, "ztimage: " + parsed.error);
+        errors_.put_line("ztimage: " + parsed.error);
         errors_.put(usage_text);
-        return finish(tool_trouble);
+        return finish(status_failure);
     }
     return finish(run_command(*parsed.command));
 }
@@ -94,72 +124,91 @@ int Tool::run_command(const Command& command)
         out_.put(help_text);
         out_.end_line();
         out_.put(usage_text);
-        return tool_fine;
+        return status_fine;
     case CommandKind::version:
-        put_line(out_, "ztimage " ZT_VERSION);
-        return tool_fine;
+        out_.put_line("ztimage " ZT_VERSION);
+        return status_fine;
+    case CommandKind::check:
+        return check(command.files.front());
     default:
         break;
     }
-    if (!load_all(command)) {
-        return tool_trouble;
+    if (!read_images(command)) {
+        return status_failure;
     }
-    const Input& first = inputs_.front();
+    const Image& first = images_.front();
     switch (command.kind) {
     case CommandKind::show:
-        return show_image(first.bytes(), command.raw, out_);
+        return show_image(first.view(), command.raw, out_);
     case CommandKind::list:
-        return list_image(first.bytes(), first.name, out_, errors_);
-    case CommandKind::check:
-        return check_status(check_list(first.file.bytes, first.name, errors_));
+        return list_image(first.view(), first.name, out_, errors_);
     default:
         break;
     }
-    return diff_images(first.bytes(), inputs_.back().bytes(), out_);
+    return diff_images(first.view(), images_.back().view(), out_);
 }
 
-bool Tool::load_all(const Command& command)
+int Tool::check(const std::string& word)
 {
-    for (const std::string& operand : command.files) {
-        inputs_.push_back(load(operand, input_));
-        const Input& loaded = inputs_.back();
-        if (!loaded.file.read()) {
-            complain(errors_, loaded.name, "cannot read: " + loaded.file.error);
+    Operand operand(word, input_);
+    ByteSource* source = operand.open();
+    if (source == nullptr) {
+        cannot_read(operand, errno);
+        return status_failure;
+    }
+    const CheckOutcome outcome = check_list(*source, operand.name(), out_);
+    if (outcome.read_error != 0) {
+        cannot_read(operand, outcome.read_error);
+        return status_failure;
+    }
+    return check_status(outcome.counts);
+}
+
+bool Tool::read_images(const Command& command)
+{
+    for (const std::string& word : command.files) {
+        Operand operand(word, input_);
+        ByteSource* source = operand.open();
+        if (source == nullptr) {
+            return cannot_read(operand, errno);
+        }
+        BoundedBytes read = read_at_most(*source, largest_image_size);
+        if (read.error != 0) {
+            return cannot_read(operand, read.error);
+        }
+        if (read.longer) {
+            complain(errors_, operand.reading_name(),
+                     "is longer than any image (" + std::to_string(largest_image_size) + " bytes)");
             return false;
         }
+        images_.push_back({operand.name(), std::move(read.bytes)});
     }
-    if (command.kind != CommandKind::check) {
-        for (const Input& image : inputs_) {
-            hint_at_no_image(image);
-        }
+    for (const Image& image : images_) {
+        hint_at_no_image(image);
     }
     return true;
 }
 
-// A list or another file given for an image shows at once, whatever the subcommand says.
-void Tool::hint_at_no_image(const Input& image)
+// Says that `operand` cannot be read, with the system's reason; false, to be given on.
+bool Tool::cannot_read(const Operand& operand, int error)
 {
-    if (image.file.bytes.empty()) {
+    complain(errors_, operand.reading_name(), "cannot read: " + system_message(error));
+    return false;
+}
+
+// A list or another file given for an image shows at once, whatever the subcommand says.
+void Tool::hint_at_no_image(const Image& image)
+{
+    if (image.bytes.empty()) {
         complain(errors_, image.name, "the file is empty; is this a channel image?");
-    } else if (!looks_like_an_image(image.bytes())) {
+    } else if (!looks_like_an_image(image.view())) {
         complain(errors_, image.name, "no slot is blank or well-formed; is this a channel image?");
     }
 }
 
-int Tool::finish(int status)
-{
-    out_.flush();
-    if (out_.failed()) {
-        complain(errors_, "standard output", "write failed");
-        status = tool_trouble;
-    }
-    errors_.flush();
-    return status;
-}
-
 } // namespace
 
-int run_ztimage(std::span<const std::string_view> words, const ToolStreams& streams)
+int run_ztimage(std::span<const std::string_view> words, const StandardStreams& streams)
 {
     Tool tool(streams);
     return tool.run(words);
@@ -170,10 +219,10 @@ int run_ztimage(int argc, const char* const* argv)
     use_binary_mode(standard_input);
     use_binary_mode(standard_output);
     const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
-    DescriptorSource input(standard_input);
-    DescriptorSink output(standard_output);
-    DescriptorSink errors(standard_error);
-    return run_ztimage(words, {input, output, errors, is_terminal(standard_error)});
+    ProcessStreams process;
+    StandardStreams streams = process.streams();
+    streams.output_is_terminal = false; // a table or a list goes out in blocks, even to a terminal
+    return run_ztimage(words, streams);
 }
 
 } // namespace zt

@@ -1,0 +1,152 @@
+#include "platform/buffered_writer.hpp"
+
+#include "platform/byte_stream.hpp"
+#include "platform/file_io.hpp"
+#include "tests/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zt {
+namespace {
+
+// Records each write, so a test can see where the output was flushed; fails the writes it is
+// told to.
+class RecordingSink final : public ByteSink {
+public:
+    bool write(std::string_view bytes) override
+    {
+        writes.emplace_back(bytes);
+        return writes.size() != fail_write;
+    }
+    std::vector<std::string> writes;
+    std::size_t fail_write = 0; // the number of the write that fails, from 1; 0 for none
+};
+
+TEST(BufferedWriter, FlushesEachLineOnATerminalAndBlocksOtherwise)
+{
+    RecordingSink terminal;
+    RecordingSink pipe;
+    {
+        BufferedWriter on_terminal(terminal, true);
+        BufferedWriter on_pipe(pipe, false);
+        for (BufferedWriter* out : {&on_terminal, &on_pipe}) {
+            out->put("one");
+            out->end_line();
+            out->put_line("two");
+        }
+    }
+    EXPECT_EQ(terminal.writes, (std::vector<std::string>{"one\n", "two\n"}));
+    EXPECT_EQ(pipe.writes, (std::vector<std::string>{"one\ntwo\n"}));
+}
+
+// A write that fails and a later one that gets through still leave the writer failed, so the
+// run that owns it cannot report success over the lost text.
+TEST(BufferedWriter, StaysFailedOnceAWriteFailed)
+{
+    RecordingSink sink;
+    sink.fail_write = 1;
+    BufferedWriter out(sink, true);
+    out.put_line("lost");
+    EXPECT_TRUE(out.failed());
+    out.put_line("would get through");
+    out.flush();
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(sink.writes, (std::vector<std::string>{"lost\n"}));
+}
+
+TEST(BufferedWriter, TakesTextLongerThanItsBuffer)
+{
+    StringSink sink;
+    const std::string text(200000, 'x');
+    {
+        BufferedWriter out(sink, false);
+        out.put(text);
+        out.put_number(-32768);
+        out.put_number(std::uint64_t{18446744073709551615u});
+    }
+    EXPECT_EQ(sink.text(), text + "-3276818446744073709551615");
+}
+
+// The table of four-character groups against printf's "%02X " for every byte value, in every
+// place of a line: the overlapping stores must leave each group whole.
+TEST(HexGroups, WriteEveryByteAsPrintfDoes)
+{
+    std::vector<std::uint8_t> bytes(256);
+    std::string expected;
+    for (std::size_t b = 0; b < bytes.size(); ++b) {
+        bytes[b] = static_cast<std::uint8_t>(b);
+        std::array<char, 8> group{};
+        std::snprintf(group.data(), group.size(), "%02X ", static_cast<unsigned>(b));
+        expected += group.data();
+    }
+    StringSink sink;
+    {
+        BufferedWriter out(sink, false);
+        out.put_hex_groups(bytes);
+    }
+    EXPECT_EQ(sink.text(), expected);
+    EXPECT_EQ(hex_text(bytes), expected.substr(0, expected.size() - 1));
+    EXPECT_EQ(hex_text({}), "");
+}
+
+TEST(ReadAtMost, ReadsToTheEndOrOneBytePastTheBound)
+{
+    const std::string text(100000, 'a');
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{70000}}) {
+        test::ChunkedSource whole(text, chunk);
+        const BoundedBytes all = read_at_most(whole, text.size());
+        EXPECT_EQ(all.bytes, text);
+        EXPECT_FALSE(all.longer);
+
+        test::ChunkedSource longer(text, chunk);
+        const BoundedBytes cut = read_at_most(longer, text.size() - 1);
+        EXPECT_EQ(cut.bytes.size(), text.size() - 1);
+        EXPECT_TRUE(cut.longer);
+    }
+}
+
+TEST(Files, ReadingRefusesWhatIsNoFileAndSaysWhy)
+{
+    const test::ScratchDir dir;
+    test::write_file(dir / "ZT310.prg", "3 216000 0\n");
+    std::filesystem::create_directory(dir / "ZT870.prg");
+
+    File file = File::open_for_reading((dir / "ZT310.prg").string().c_str());
+    ASSERT_TRUE(file.valid());
+    DescriptorSource source(file.fd());
+    const BoundedBytes read = read_at_most(source, 100);
+    EXPECT_EQ(read.bytes, "3 216000 0\n");
+    EXPECT_EQ(read.error, 0);
+
+    errno = 0;
+    EXPECT_FALSE(File::open_for_reading((dir / "missing.prg").string().c_str()).valid());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(File::open_for_reading((dir / "ZT870.prg").string().c_str()).valid());
+    EXPECT_EQ(errno, EISDIR);
+}
+
+TEST(Files, AReadThatFailsIsToldWithTheSystemsReason)
+{
+    const test::ScratchDir dir;
+    test::write_file(dir / "list.prg", "1 2 3\n");
+    File file = File::open_for_reading((dir / "list.prg").string().c_str());
+    const int fd = file.fd();
+    ASSERT_TRUE(file.close());
+    DescriptorSource closed(fd); // a descriptor no longer open
+    std::array<char, 16> block{};
+    const ReadResult got = closed.read(block);
+    EXPECT_EQ(got.size, 0u);
+    EXPECT_EQ(got.error, EBADF);
+    EXPECT_TRUE(got.failed());
+    EXPECT_FALSE(system_message(EBADF).empty());
+}
+
+} // namespace
+} // namespace zt
