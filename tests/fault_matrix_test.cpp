@@ -90,7 +90,7 @@ const std::map<std::string, std::string, std::less<>> calls_left_alone = {
 };
 
 // A run that has not ended after this long is killed, and counts as a failure of its own.
-constexpr int time_limit_seconds = 60;
+constexpr int time_limit_seconds = 20;
 
 struct Scenario {
     std::string name;
