@@ -220,6 +220,149 @@ TEST_F(Ztimage, DiffNamesEveryChannelWhoseSlotDiffers)
     EXPECT_EQ(result.status, 0);
 }
 
+// An image whose length is one more than a multiple of 16 ends in a slot of one byte: show and
+// list name it malformed, and diff finds it absent from the image without that byte.
+TEST_F(Ztimage, ReadsALastSlotOfOneByte)
+{
+    const std::string gap(18, ' '); // between "malformed" and a malformed slot's bytes
+    struct Case {
+        std::string image;
+        std::string shown;    // the rows and the summary of show
+        std::string listed;   // list's standard output
+        std::string unlisted; // list's standard error
+    };
+    const std::vector<Case> cases = {
+        {test::slot_of(0, 1) + "\xF0",
+         "      1       216000           125\n"
+         "      2  malformed" +
+             gap +
+             "F0\n"
+             "1 channel placed, 0 blank slots, 1 malformed slot, 17 bytes\n",
+         "1 216000 125\n",
+         "ztimage: odd.bin: channel 2: malformed slot, not listed: F0\n"
+         "ztimage: odd.bin: the image is 17 bytes long, but ztprog makes 4096 bytes of this "
+         "list\n"},
+        {test::slot_of(0, 1) + blank_slots(255) + "\xF0",
+         "      1       216000           125\n"
+         "    257  malformed" +
+             gap +
+             "F0\n"
+             "1 channel placed, 255 blank slots, 1 malformed slot, 4097 bytes\n",
+         "1 216000 125\n",
+         "ztimage: odd.bin: channel 257: malformed slot, not listed: F0\n"
+         "ztimage: odd.bin: the image is 4097 bytes long, but ztprog makes 4096 bytes of this "
+         "list\n"},
+        {blank_slots(256) + test::slot_of(7, 0) + "\xF0",
+         "    257       216875             0\n"
+         "    258  malformed" +
+             gap +
+             "F0\n"
+             "1 channel placed, 256 blank slots, 1 malformed slot, 4113 bytes\n",
+         "257 216875 0\n",
+         "ztimage: odd.bin: channel 258: malformed slot, not listed: F0\n"
+         "ztimage: odd.bin: the image is 4113 bytes long, but ztprog makes 4112 bytes of this "
+         "list\n"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t size = c.image.size();
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        write("odd.bin", c.image);
+        write("cut.bin", c.image.substr(0, size - 1));
+
+        auto result = run({"show", "odd.bin"});
+        EXPECT_EQ(result.out, "channel  first value  second value\n" + c.shown);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 1);
+
+        result = run({"list", "odd.bin"});
+        EXPECT_EQ(result.out, c.listed);
+        EXPECT_EQ(result.err, c.unlisted);
+        EXPECT_EQ(result.status, 1);
+
+        const std::string last = std::to_string(size / 16 + 1);
+        const std::string before = std::to_string(size - 1) + " bytes";
+        const std::string after = std::to_string(size) + " bytes";
+        result = run({"diff", "cut.bin", "odd.bin"});
+        EXPECT_EQ(result.out, "channel " + last + ": absent -> malformed (F0)\nlength: " + before +
+                                  " -> " + after + "\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 1);
+        result = run({"diff", "odd.bin", "cut.bin"});
+        EXPECT_EQ(result.out, "channel " + last + ": malformed (F0) -> absent\nlength: " + after +
+                                  " -> " + before + "\n");
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+// diff reads every slot past the end of the shorter image as absent, however many there are, and
+// a slot cut short by the end of its file as malformed.
+TEST_F(Ztimage, DiffComparesImagesOfEveryLength)
+{
+    const std::string image = test::slot_of(0, 1) + blank_slots(255); // 4096 bytes
+    const std::string grown = image + test::slot_of(8, 9);            // channel 257 placed
+    struct Case {
+        std::string name;
+        std::string old_image;
+        std::string new_image;
+        std::string differences;
+    };
+    std::string to_2048;
+    for (int channel = 257; channel < 2048; ++channel) {
+        to_2048 += "channel " + std::to_string(channel) + ": absent -> blank\n";
+    }
+    const std::vector<Case> cases = {
+        {"the last slot cut short", grown, grown.substr(0, 4104),
+         "channel 257: 217000 1125 -> malformed (F9 F0 F0 F0 F0 FC F3 F0)\n"
+         "length: 4112 bytes -> 4104 bytes\n"},
+        {"the last slot cut to one byte", grown, grown.substr(0, 4097),
+         "channel 257: 217000 1125 -> malformed (F9)\nlength: 4112 bytes -> 4097 bytes\n"},
+        {"one slot shorter", grown, image,
+         "channel 257: 217000 1125 -> absent\nlength: 4112 bytes -> 4096 bytes\n"},
+        {"three slots longer", image, image + blank_slots(2) + test::slot_of(8, 9),
+         "channel 257: absent -> blank\nchannel 258: absent -> blank\n"
+         "channel 259: absent -> 217000 1125\nlength: 4096 bytes -> 4144 bytes\n"},
+        {"three slots shorter", image + test::slot_of(8, 9) + blank_slots(1) + test::slot_of(0, 0),
+         image,
+         "channel 257: 217000 1125 -> absent\nchannel 258: blank -> absent\n"
+         "channel 259: 216000 0 -> absent\nlength: 4144 bytes -> 4096 bytes\n"},
+        {"grown to channel 2048", image, image + blank_slots(1791) + test::slot_of(8, 9),
+         to_2048 + "channel 2048: absent -> 217000 1125\nlength: 4096 bytes -> 32768 bytes\n"},
+        {"half of an image", image, image.substr(0, 2048),
+         [] {
+             std::string lines;
+             for (int channel = 129; channel <= 256; ++channel) {
+                 lines += "channel " + std::to_string(channel) + ": blank -> absent\n";
+             }
+             return lines + "length: 4096 bytes -> 2048 bytes\n";
+         }()},
+    };
+    for (const Case& c : cases) {
+        write("old.bin", c.old_image);
+        write("new.bin", c.new_image);
+        const auto result = run({"diff", "old.bin", "new.bin"});
+        EXPECT_EQ(result.out, c.differences) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+        EXPECT_EQ(result.status, 1) << c.name;
+    }
+}
+
+// The last slot a list can name: its image is the longest, 32768 bytes, and list gives the line
+// from which ztprog makes it again.
+TEST_F(Ztimage, ListsChannel2048AndZtprogMakesItsImageAgain)
+{
+    const std::string image = test::slot_of(0, 1) + blank_slots(2046) + test::slot_of(262143, 0);
+    write("image.bin", image);
+    const auto listed = run({"list", "image.bin"});
+    EXPECT_EQ(listed.out, "1 216000 125\n2048 32983875 0\n");
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.status, 0);
+
+    write("ZT310.prg", listed.out);
+    const std::string made = program();
+    EXPECT_EQ(made.size(), 32768u);
+    EXPECT_EQ(made, image);
+}
+
 TEST_F(Ztimage, HelpAndVersionGoToStandardOutput)
 {
     for (const std::vector<std::string>& words :

@@ -1,0 +1,726 @@
+// Every file and console system call of a whole run made to fail in turn. A run of the built
+// program is traced once undisturbed; then, for each call it made that touches a file or the
+// console, and for each occurrence N of that call, strace makes the Nth occurrence fail
+// (ENOSPC for a write, EIO for anything else) in a fresh scratch directory. Each outcome is held
+// against the undisturbed run:
+//
+//   unaffected  the same status, and standard output, standard error and every file of the
+//               scratch directory byte for byte the same
+//   told        a non-zero status and a message: a line on standard output or standard error
+//               that the undisturbed run did not print (a failing write to standard error, which
+//               carries the messages, needs the non-zero status alone)
+//   silent      anything else: a failure that the user would not hear of
+//
+// A sanitizer build makes only the program's own calls fail (see whole_runs below).
+//
+// Not one outcome may be silent. Without strace, or where strace cannot trace (no ptrace), the
+// matrix is skipped, or fails when ZT_FAULT_MATRIX_REQUIRED is set.
+#include "tests/image_samples.hpp"
+#include "tests/program_runner.hpp"
+#include "tests/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZT_UNDER_ADDRESS_SANITIZER)
+constexpr bool sanitized_programs = true;
+#else
+constexpr bool sanitized_programs = false;
+#endif
+
+// Under the sanitizers the programs are dynamic, and the sanitizers' runtime makes a hundred
+// calls of its own, some more or fewer from run to run, and checks their failures itself: there
+// only the program's own calls are made to fail. Elsewhere every call of the whole run is.
+constexpr bool whole_runs = !sanitized_programs;
+
+// The calls that speak to the run's files and console (and, in a dynamic program, the loader's
+// reading of the libraries). Every occurrence of each is made to fail. rt_sigaction is here
+// because ztprog ignores SIGPIPE for the sake of a closed reader of its standard output; fcntl
+// because it asks whether the standard descriptors are open; ioctl because isatty() asks it
+// whether a descriptor is a terminal.
+const std::set<std::string, std::less<>> calls_made_to_fail = {
+    "access",       "close", "dup",     "dup2",     "dup3",       "fcntl",    "fstat",
+    "ftruncate",    "ioctl", "lseek",   "lstat",    "newfstatat", "open",     "openat",
+    "pipe",         "pipe2", "pread64", "pwrite64", "read",       "readlink", "readv",
+    "rt_sigaction", "stat",  "statx",   "write",    "writev"};
+
+// The calls that are left alone, and why. A call that is in neither list fails the test, so that
+// a new kind of call is not passed over.
+const std::map<std::string, std::string, std::less<>> calls_left_alone = {
+    {"execve", "the start of the run itself"},
+    {"exit_group", "it does not return, so it cannot fail"},
+    {"brk", "memory"},
+    {"mmap", "memory"},
+    {"munmap", "memory"},
+    {"mprotect", "memory"},
+    {"arch_prctl", "the C runtime's thread set-up before main"},
+    {"set_tid_address", "the C runtime's thread set-up before main"},
+    {"set_robust_list", "the C runtime's thread set-up before main"},
+    {"rseq", "the C runtime's thread set-up before main"},
+    {"prlimit64", "the C runtime's stack size"},
+    {"getrandom", "the C runtime's malloc seed"},
+};
+
+// A run that has not ended after this long is killed, and counts as a failure of its own.
+constexpr int time_limit_seconds = 20;
+
+struct Scenario {
+    std::string name;
+    fs::path program;
+    std::vector<std::string> arguments;
+    std::string input;                        // standard input, read from a file
+    std::map<std::string, std::string> files; // the scratch directory before the run
+    int status = 0;                           // the undisturbed run's
+};
+
+struct Outcome {
+    test::ProgramResult result;
+    std::map<std::string, std::string> files; // the scratch directory after the run
+    std::string trace;                        // strace's record of the run
+};
+
+std::optional<fs::path> find_program(std::string_view name)
+{
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
+    while (!dirs.empty()) {
+        const std::size_t end = std::min(dirs.find(':'), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(0, end)) / name;
+        if (end != 0 && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        dirs.remove_prefix(std::min(end + 1, dirs.size()));
+    }
+    return std::nullopt;
+}
+
+test::ProgramRun program_run(fs::path program, std::vector<std::string> arguments,
+                             const fs::path& directory, std::string input = {})
+{
+    test::ProgramRun run;
+    run.program = std::move(program);
+    run.arguments = std::move(arguments);
+    run.directory = directory;
+    run.input = std::move(input);
+    return run;
+}
+
+// How a traced run is started: timeout, with the words that follow it up to and including strace.
+struct Tracer {
+    fs::path timeout;
+    std::vector<std::string> start;
+    std::string problem; // why no run can be traced here; empty when one can
+};
+
+std::string first_line(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+Tracer find_tracer()
+{
+    Tracer tracer;
+    const auto strace = find_program("strace");
+    const auto timeout = find_program("timeout");
+    const auto truth = find_program("true");
+    if (!strace) {
+        tracer.problem = "strace is not installed (Debian's package strace)";
+        return tracer;
+    }
+    if (!timeout || !truth) {
+        tracer.problem = "coreutils' timeout or true is missing";
+        return tracer;
+    }
+    tracer.timeout = *timeout;
+    tracer.start = {"-s", "KILL", std::to_string(time_limit_seconds)};
+    // The sanitizers' runtime reads /proc/self/maps in as many reads as the layout of the
+    // process needs; without address randomisation that is the same number in every run.
+    const auto setarch = find_program("setarch");
+    utsname machine{};
+    if (sanitized_programs && setarch && ::uname(&machine) == 0) {
+        tracer.start.insert(tracer.start.end(), {setarch->string(), machine.machine, "-R"});
+    }
+    tracer.start.push_back(strace->string());
+
+    const test::ScratchDir dir;
+    std::vector<std::string> words = tracer.start;
+    words.insert(words.end(), {"-qq", "-o", "/dev/null", "--", truth->string()});
+    const auto result = test::run_program(program_run(tracer.timeout, words, dir.path()));
+    if (result.status != 0) {
+        tracer.problem = "strace cannot trace here (no ptrace?): " + first_line(result.err);
+    }
+    return tracer;
+}
+
+const Tracer& tracer()
+{
+    static const Tracer found = find_tracer();
+    return found;
+}
+
+std::map<std::string, std::string> files_in(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(item.path(), dir).string();
+        files[item.is_directory() ? name + "/" : name] =
+            item.is_regular_file() ? test::read_file(item.path()) : "";
+    }
+    return files;
+}
+
+// The scenario's program run under strace with `options`, in a scratch directory of its own.
+Outcome run_traced(const Scenario& scenario, const std::vector<std::string>& options)
+{
+    const test::ScratchDir dir;
+    const test::ScratchDir record;
+    for (const auto& [name, bytes] : scenario.files) {
+        test::write_file(dir / name, bytes);
+    }
+    std::vector<std::string> words = tracer().start;
+    words.insert(words.end(), {"-qq", "-o", (record / "trace").string()});
+    if (sanitized_programs) {
+        // LeakSanitizer cannot work in a process that is traced already.
+        const char* options_now = std::getenv("ASAN_OPTIONS");
+        words.push_back("-E");
+        words.push_back(
+            "ASAN_OPTIONS=" + (options_now != nullptr ? std::string(options_now) + ":" : "") +
+            "detect_leaks=0");
+    }
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back("--");
+    words.push_back(scenario.program.string());
+    words.insert(words.end(), scenario.arguments.begin(), scenario.arguments.end());
+
+    Outcome outcome;
+    outcome.result =
+        test::run_program(program_run(tracer().timeout, words, dir.path(), scenario.input));
+    outcome.files = files_in(dir.path());
+    outcome.trace = test::read_file(record / "trace");
+    return outcome;
+}
+
+Outcome run_plain(const Scenario& scenario)
+{
+    const test::ScratchDir dir;
+    for (const auto& [name, bytes] : scenario.files) {
+        test::write_file(dir / name, bytes);
+    }
+    Outcome outcome;
+    outcome.result = test::run_program(
+        program_run(scenario.program, scenario.arguments, dir.path(), scenario.input));
+    outcome.files = files_in(dir.path());
+    return outcome;
+}
+
+// One system call of a trace: "read", what it works on ("4"; the path for an open), and its
+// whole line, "read(4, "1 43"..., 65536) = 841".
+struct Call {
+    std::string name;
+    std::string target;
+    std::string line;
+    bool own = false; // made by the program itself, on its console or its files
+};
+
+// The arguments of a trace line, split at the commas outside quotes, up to the closing bracket.
+std::vector<std::string> arguments_of(const std::string& line)
+{
+    std::vector<std::string> arguments(1);
+    bool quoted = false;
+    for (std::size_t i = line.find('(') + 1; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '\\') {
+            arguments.back() += line.substr(i++, 2);
+            continue;
+        }
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == ')') {
+            break;
+        } else if (!quoted && c == ',') {
+            arguments.emplace_back();
+            continue;
+        }
+        if (!(arguments.back().empty() && c == ' ')) {
+            arguments.back() += c;
+        }
+    }
+    return arguments;
+}
+
+// The calls of a trace in order. A call on a descriptor that the trace shows opened names the
+// file instead of the number: the numbers of one run and another may differ, since a child
+// started while another thread of the tests holds a file open inherits that descriptor.
+//
+// The program's own calls are those on the standard descriptors, the opens of a name in the
+// current directory and what is done on the descriptors they give, and the ignoring of SIGPIPE;
+// the rest are the loader's and the runtimes'.
+std::vector<Call> calls_in(const std::string& trace)
+{
+    std::vector<Call> calls;
+    std::map<std::string, std::string> opened; // descriptor -> the name it was opened with
+    std::set<std::string> own_descriptors = {"0", "1", "2"};
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const auto name_end = std::find_if_not(line.begin(), line.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        });
+        if (name_end == line.begin() || name_end == line.end() || *name_end != '(') {
+            continue;
+        }
+        Call call{std::string(line.begin(), name_end), {}, line};
+        const auto arguments = arguments_of(line);
+        const std::string& first = arguments.front();
+        if (call.name == "open" || call.name == "openat") {
+            call.target = call.name == "openat" && arguments.size() > 1 ? arguments[1] : first;
+            call.own = !call.target.starts_with("\"/");
+            const std::size_t result = line.rfind(" = ");
+            const std::string fd =
+                result == std::string::npos
+                    ? ""
+                    : line.substr(result + 3, line.find(' ', result + 3) - result - 3);
+            if (!fd.starts_with('-')) {
+                opened[fd] = call.target;
+                if (call.own) {
+                    own_descriptors.insert(fd);
+                }
+            }
+        } else if (call.name == "rt_sigaction") {
+            call.target = first;
+            call.own = first == "SIGPIPE";
+        } else {
+            const auto known = opened.find(first);
+            call.target = known != opened.end() ? known->second : first;
+            call.own = own_descriptors.count(first) != 0;
+            if (call.name == "close") {
+                own_descriptors.erase(first);
+                opened.erase(first);
+            }
+        }
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+// The complete lines of `text`.
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}
+
+// The complete lines of `text` that `before` did not have.
+std::vector<std::string> new_lines(const std::string& before, const std::string& text)
+{
+    const auto old_lines = lines_of(before);
+    const std::set<std::string> known(old_lines.begin(), old_lines.end());
+    std::vector<std::string> found;
+    for (const std::string& line : lines_of(text)) {
+        if (known.count(line) == 0) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+std::string quoted(std::string text, std::size_t longest = 90)
+{
+    if (text.size() > longest) {
+        text = text.substr(0, longest) + "...";
+    }
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+            out += "\\x" + test::hex(std::string_view(&c, 1));
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+// How two byte strings differ, in a few words.
+std::string difference(const std::string& actual, const std::string& expected)
+{
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    const std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = line_start == std::string::npos || at == 0 ? 0 : line_start + 1;
+    return std::to_string(actual.size()) + " bytes where the undisturbed run had " +
+           std::to_string(expected.size()) + "; from byte " + std::to_string(from) + ": " +
+           quoted(actual.substr(from, 60)) + " instead of " + quoted(expected.substr(from, 60));
+}
+
+std::string status_text(const test::ProgramResult& result)
+{
+    if (result.signal == SIGKILL) {
+        return "killed: it had not ended after " + std::to_string(time_limit_seconds) + " s";
+    }
+    if (result.signal != 0) {
+        return "ended by signal " + std::to_string(result.signal);
+    }
+    return "exit " + std::to_string(result.status);
+}
+
+// Everything in which `hit` differs from `base`.
+std::string differences(const Outcome& base, const Outcome& hit)
+{
+    std::vector<std::string> parts{status_text(hit.result) +
+                                   " (undisturbed: " + status_text(base.result) + ")"};
+    if (hit.result.out != base.result.out) {
+        parts.push_back("stdout: " + difference(hit.result.out, base.result.out));
+    }
+    if (hit.result.err != base.result.err) {
+        parts.push_back("stderr: " + difference(hit.result.err, base.result.err));
+    }
+    for (const auto& [name, bytes] : base.files) {
+        const auto found = hit.files.find(name);
+        if (found == hit.files.end()) {
+            parts.push_back(name + " is missing");
+        } else if (found->second != bytes) {
+            parts.push_back(name + ": " + difference(found->second, bytes));
+        }
+    }
+    for (const auto& [name, bytes] : hit.files) {
+        if (base.files.count(name) == 0) {
+            parts.push_back(name + " is new (" + std::to_string(bytes.size()) + " bytes)");
+        }
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : "; ") + part;
+    }
+    return text;
+}
+
+// broken: the case could not be made (the failure did not land on the call meant).
+enum class Verdict { unaffected, told, silent, broken };
+
+struct Judgement {
+    Verdict verdict = Verdict::silent;
+    std::string what; // told: the message; silent: what differed
+};
+
+Judgement judge(const Outcome& base, const Outcome& hit, bool writes_the_messages)
+{
+    const auto& b = base.result;
+    const auto& h = hit.result;
+    if (h.signal == 0 && b.signal == 0 && h.status == b.status && h.out == b.out &&
+        h.err == b.err && hit.files == base.files) {
+        return {Verdict::unaffected, {}};
+    }
+    const bool failed = h.status != 0 || h.signal != 0;
+    auto messages = new_lines(b.out, h.out);
+    const auto on_errors = new_lines(b.err, h.err);
+    messages.insert(messages.end(), on_errors.begin(), on_errors.end());
+    if (failed && h.signal != SIGKILL && (!messages.empty() || writes_the_messages)) {
+        std::string told;
+        for (const std::string& line : messages) {
+            told += (told.empty() ? "" : " / ") + line;
+        }
+        return {Verdict::told, messages.empty() ? "(the status alone)" : told};
+    }
+    return {Verdict::silent, differences(base, hit)};
+}
+
+// One system call made to fail: the Nth occurrence of `call` in the scenario's run.
+struct Case {
+    std::size_t scenario = 0;
+    Call call;                  // as the undisturbed run made it
+    std::size_t occurrence = 0; // from 1, among the calls of its name
+    Judgement judgement;
+};
+
+std::string error_for(std::string_view call)
+{
+    return call == "write" || call == "pwrite64" || call == "writev" ? "ENOSPC" : "EIO";
+}
+
+// The Nth call of its kind in `trace`, if the run made that many.
+std::optional<Call> nth_call(const std::string& trace, std::string_view name, std::size_t n)
+{
+    std::size_t seen = 0;
+    for (const Call& call : calls_in(trace)) {
+        if (call.name == name && ++seen == n) {
+            return call;
+        }
+    }
+    return std::nullopt;
+}
+
+void run_case(const std::vector<Scenario>& scenarios, const std::vector<Outcome>& undisturbed,
+              Case& c)
+{
+    const Scenario& scenario = scenarios[c.scenario];
+    const std::string& name = c.call.name;
+    const std::string n = std::to_string(c.occurrence);
+    const Outcome hit =
+        run_traced(scenario, {"-e", "inject=" + name + ":error=" + error_for(name) + ":when=" + n});
+    // The run is the same as the undisturbed one up to the failing call, so the Nth call is the
+    // same call; a runtime that made a different number of calls before it would spoil that.
+    const auto injected = nth_call(hit.trace, name, c.occurrence);
+    if (hit.result.signal != SIGKILL &&
+        (!injected || injected->line.find("(INJECTED)") == std::string::npos ||
+         injected->target != c.call.target)) {
+        c.judgement = {Verdict::broken,
+                       "the failure did not land on that call: " +
+                           (injected ? quoted(injected->line) : "the run made fewer calls") +
+                           " (strace: " + quoted(first_line(hit.result.err)) + ")"};
+        return;
+    }
+    const bool writes_the_messages = name == "write" && c.call.target == "2";
+    c.judgement = judge(undisturbed[c.scenario], hit, writes_the_messages);
+}
+
+// Runs every case, as many at once as the machine has cores.
+void run_cases(const std::vector<Scenario>& scenarios, const std::vector<Outcome>& undisturbed,
+               std::vector<Case>& cases)
+{
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < cases.size();) {
+            // A runtime that made another number of calls before the one meant has the failure
+            // land elsewhere; the same case is tried again, a few times at most.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                try {
+                    run_case(scenarios, undisturbed, cases[i]);
+                } catch (const std::exception& e) {
+                    cases[i].judgement = {Verdict::broken,
+                                          std::string("the case could not run: ") + e.what()};
+                }
+                if (cases[i].judgement.verdict != Verdict::broken) {
+                    break;
+                }
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < count; ++i) {
+        workers.emplace_back(work);
+    }
+    for (auto& worker : workers) {
+        worker.join();
+    }
+}
+
+struct Counts {
+    std::size_t cases = 0;
+    std::size_t told = 0;
+    std::size_t unaffected = 0;
+    std::size_t silent = 0;
+    std::size_t broken = 0;
+
+    void add(Verdict v)
+    {
+        ++cases;
+        switch (v) {
+        case Verdict::told:
+            ++told;
+            break;
+        case Verdict::unaffected:
+            ++unaffected;
+            break;
+        case Verdict::silent:
+            ++silent;
+            break;
+        case Verdict::broken:
+            ++broken;
+            break;
+        }
+    }
+    [[nodiscard]] std::string text() const
+    {
+        return std::to_string(cases) + " cases, " + std::to_string(told) + " told, " +
+               std::to_string(unaffected) + " unaffected, " + std::to_string(silent) + " silent" +
+               (broken != 0 ? ", " + std::to_string(broken) + " not made" : "");
+    }
+};
+
+// The whole matrix for one program's scenarios: every case judged, the counts printed, every
+// silent case a failure of the test.
+void run_matrix(const std::string& program, const std::vector<Scenario>& scenarios)
+{
+    if (!tracer().problem.empty()) {
+        if (std::getenv("ZT_FAULT_MATRIX_REQUIRED") != nullptr) {
+            FAIL() << tracer().problem << " (ZT_FAULT_MATRIX_REQUIRED is set)";
+        }
+        GTEST_SKIP() << "the fault matrix needs strace: " << tracer().problem;
+    }
+    const auto start = std::chrono::steady_clock::now();
+
+    std::vector<Outcome> undisturbed;
+    std::vector<Case> cases;
+    for (std::size_t s = 0; s < scenarios.size(); ++s) {
+        const Scenario& scenario = scenarios[s];
+        undisturbed.push_back(run_traced(scenario, {}));
+        const Outcome& base = undisturbed.back();
+        const Outcome plain = run_plain(scenario);
+        ASSERT_EQ(base.result.status, scenario.status)
+            << scenario.name << ": " << base.result.out << base.result.err;
+        ASSERT_EQ(base.result.signal, 0) << scenario.name;
+        ASSERT_EQ(plain.result.status, base.result.status) << scenario.name;
+        ASSERT_EQ(plain.result.out, base.result.out) << scenario.name << ": strace disturbs it";
+        ASSERT_EQ(plain.result.err, base.result.err) << scenario.name << ": strace disturbs it";
+        ASSERT_EQ(plain.files, base.files) << scenario.name << ": strace disturbs it";
+
+        std::map<std::string, std::size_t> seen;
+        std::map<std::string, std::size_t> made;
+        for (const Call& call : calls_in(base.trace)) {
+            const std::size_t n = ++seen[call.name];
+            if (!whole_runs && !call.own) {
+                continue;
+            }
+            if (calls_made_to_fail.count(call.name) != 0) {
+                cases.push_back({s, call, n, {}});
+                ++made[call.name];
+            } else if (calls_left_alone.count(call.name) == 0) {
+                ADD_FAILURE() << scenario.name << ": the run makes " << call.name
+                              << ", which is neither made to fail nor left alone with a reason: "
+                              << call.line;
+            }
+        }
+        std::string counted;
+        for (const auto& [name, count] : made) {
+            counted += " " + name + " " + std::to_string(count);
+        }
+        std::cout << program << ": " << scenario.name << ":" << counted << '\n';
+    }
+
+    run_cases(scenarios, undisturbed, cases);
+
+    Counts total;
+    std::vector<Counts> per_scenario(scenarios.size());
+    std::map<std::string, std::size_t> messages;
+    for (const Case& c : cases) {
+        total.add(c.judgement.verdict);
+        per_scenario[c.scenario].add(c.judgement.verdict);
+        if (c.judgement.verdict == Verdict::told) {
+            ++messages[c.judgement.what];
+        }
+        if (c.judgement.verdict == Verdict::silent || c.judgement.verdict == Verdict::broken) {
+            ADD_FAILURE() << (c.judgement.verdict == Verdict::silent ? "silent: " : "not made: ")
+                          << program << ", " << scenarios[c.scenario].name << ", " << c.call.name
+                          << " #" << c.occurrence << " failing with " << error_for(c.call.name)
+                          << " (undisturbed: " << c.call.line << "): " << c.judgement.what;
+        }
+    }
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (std::size_t s = 0; s < scenarios.size(); ++s) {
+        std::cout << program << ": " << scenarios[s].name << ": " << per_scenario[s].text() << '\n';
+    }
+    for (const auto& [message, count] : messages) {
+        std::cout << program << ": told " << count << " times: " << quoted(message, 200) << '\n';
+    }
+    std::cout << program << " fault matrix: " << total.text() << ", in " << seconds << " s\n";
+}
+
+std::string example(const char* name)
+{
+    return test::read_file(fs::path(EXAMPLES_DIR) / name);
+}
+
+// The image that ztprog makes of a list.
+std::string image_of(const std::string& list)
+{
+    const test::ScratchDir dir;
+    test::write_file(dir / "ZT310.prg", list);
+    const auto result = test::run_program(program_run(ZTPROG_PATH, {}, dir.path(), "1\n"));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    return test::read_file(dir / "ZT310.bin");
+}
+
+// A list that takes more than one read of 64 KiB, with an echo of several output blocks.
+std::string long_list()
+{
+    std::string list;
+    for (int i = 0; i < 5000; ++i) {
+        list += std::to_string(i % 256 + 1) + ' ' + std::to_string(216000 + 125 * i) + ' ' +
+                std::to_string(125 * (i % 7)) + " remark\n";
+    }
+    return list;
+}
+
+TEST(FaultMatrix, EveryFailingCallOfZtprogIsTold)
+{
+    const std::string list = example("ZT310.prg");
+    const std::vector<Scenario> scenarios = {
+        {"the example list, no old image", ZTPROG_PATH, {}, "1\n", {{"ZT310.prg", list}}},
+        {"the example list over a longer old image",
+         ZTPROG_PATH,
+         {},
+         "1\n",
+         {{"ZT310.prg", list}, {"ZT310.bin", std::string(32768, '\0')}}},
+        {"a list that takes more than one read",
+         ZTPROG_PATH,
+         {},
+         "1\n",
+         {{"ZT310.prg", long_list()}}},
+        {"a list with a channel that has no slot",
+         ZTPROG_PATH,
+         {},
+         "1\n",
+         {{"ZT310.prg", "1 433125 145000\n0 216000 0\n2 216125 125\n"}}},
+    };
+    run_matrix("ztprog", scenarios);
+}
+
+TEST(FaultMatrix, EveryFailingCallOfZtimageIsTold)
+{
+    const std::string list = example("ZT310.prg");
+    const std::string image = image_of(list);
+    // The example's image with channel 1 changed, channel 2 blanked and channel 257 added.
+    const std::string changed =
+        test::slot_of(1, 2) + std::string(16, '\xFF') + image.substr(32) + test::slot_of(3, 4);
+    const std::map<std::string, std::string> files = {
+        {"ZT310.prg", list}, {"old.bin", image}, {"new.bin", changed}};
+    const std::vector<Scenario> scenarios = {
+        {"show", ZTIMAGE_PATH, {"show", "old.bin"}, "", files},
+        {"show --raw", ZTIMAGE_PATH, {"show", "--raw", "old.bin"}, "", files},
+        {"show of standard input", ZTIMAGE_PATH, {"show", "-"}, image, files},
+        {"list", ZTIMAGE_PATH, {"list", "old.bin"}, "", files},
+        {"check", ZTIMAGE_PATH, {"check", "ZT310.prg"}, "", files},
+        {"check of standard input", ZTIMAGE_PATH, {"check", "-"}, list, files},
+        {"diff", ZTIMAGE_PATH, {"diff", "old.bin", "new.bin"}, "", files, 1},
+    };
+    run_matrix("ztimage", scenarios);
+}
+
+} // namespace
+} // namespace zt
