@@ -55,6 +55,14 @@ std::string with_line_end(std::string_view text, std::string_view line_end)
     return converted;
 }
 
+// Where two different byte strings first part: the first byte that differs, or the length of
+// the shorter where one begins the other.
+std::size_t first_difference(std::string_view a, std::string_view b)
+{
+    return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                                    a.begin());
+}
+
 // Equal texts; else the first line where they part, spelled out, with both lengths. (A whole
 // long output would drown the difference, and GoogleTest's own line diff of two texts costs the
 // product of their line counts.)
@@ -63,9 +71,7 @@ std::string with_line_end(std::string_view text, std::string_view line_end)
     if (actual == expected) {
         return ::testing::AssertionSuccess();
     }
-    const auto at = static_cast<std::size_t>(
-        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
-        actual.begin());
+    const std::size_t at = first_difference(actual, expected);
     const std::size_t last_line_end = actual.substr(0, at).rfind('\n');
     const std::size_t from = last_line_end == std::string_view::npos ? 0 : last_line_end + 1;
     const auto line_at = [from](std::string_view text) {
@@ -85,9 +91,7 @@ std::string with_line_end(std::string_view text, std::string_view line_end)
     if (actual == expected) {
         return ::testing::AssertionSuccess();
     }
-    const auto at = static_cast<std::size_t>(
-        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
-        actual.begin());
+    const std::size_t at = first_difference(actual, expected);
     const std::size_t slot = at / 16 * 16;
     return ::testing::AssertionFailure()
            << "byte " << at << " differs; bytes " << slot << " on are "
