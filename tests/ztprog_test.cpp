@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zt::test {
@@ -43,6 +44,19 @@ ZtprogCase answer_case(const std::string& input, int prompt_count, const std::st
     return answer;
 }
 
+// A list of three entries, one with a remark, channel 1 given twice, answered by `input`.
+ZtprogCase three_entries_case(std::string name, std::string input, int prompt_count)
+{
+    return {
+        .name = std::move(name),
+        .before = {file("ZT310.prg", "1 216125 10780125\n5 433125 145000 the local repeater\n"
+                                     "1 216000 0\n")},
+        .input = std::move(input),
+        .out = prompts(prompt_count) + echo(record_216125_10780125) + echo(record_433125_145000) +
+               echo(record_216000_0) + report("ZT310", 3),
+        .made = {file("ZT310.bin", image_with({{1, record_216000_0}, {5, record_433125_145000}}))}};
+}
+
 ZtprogCase long_list_case()
 {
     std::string list;
@@ -65,14 +79,8 @@ ZtprogCase long_list_case()
 std::vector<ZtprogCase> cases_as_written()
 {
     std::vector<ZtprogCase> cases{
-        {.name = "ProgramsAListEchoingEveryRecordAndReportingTheCount",
-         .before = {file("ZT310.prg",
-                         "1 216125 10780125\n5 433125 145000 the local repeater\n1 216000 0\n")},
-         .input = "1\n",
-         .out = prompts(1) + echo(record_216125_10780125) + echo(record_433125_145000) +
-                echo(record_216000_0) + report("ZT310", 3),
-         .made = {file("ZT310.bin",
-                       image_with({{1, record_216000_0}, {5, record_433125_145000}}))}},
+        three_entries_case("ProgramsAListEchoingEveryRecordAndReportingTheCount", "1\n", 1),
+        three_entries_case("ProgramsTheListAfterAnswersThatSelectNoModel", "0\r\n3\n1\n", 3),
 
         {.name = "AsksAgainUntilTheAnswerIsOneOrTwoAndIgnoresArguments",
          .before = {file("ZT870.prg", "")},
@@ -171,7 +179,6 @@ std::vector<ZtprogCase> cases_as_written()
              {"1\r2\n2\n", 2, "ZT870"},
              {"2\r\n", 1, "ZT870"},
              {"1", 1, "ZT310"},
-             {"0\r\n3\n1\n", 3, "ZT310"},
              {"", 1, ""},
              {"3\n", 2, ""},
              {"7", 2, ""},
