@@ -1,6 +1,7 @@
 // The built ztprog, run as a user runs it: in a directory of its own, answers on standard input.
 // These cases hold on every system; each build checks the console text with its own line ends.
-// Each case also runs with CR LF line ends in its answer and lists, and must end the same.
+// A case with a plain LF in its answer or lists runs again with CR LF there, and must end the
+// same.
 #include "tests/test_support.hpp"
 #include "tests/ztprog_case.hpp"
 
@@ -57,6 +58,8 @@ ZtprogCase three_entries_case(std::string name, std::string input, int prompt_co
         .made = {file("ZT310.bin", image_with({{1, record_216000_0}, {5, record_433125_145000}}))}};
 }
 
+// Forty thousand entries: the count is the true one, and none of the output is lost or
+// repeated, where block writes grow on their way out (CR LF on Windows).
 ZtprogCase long_list_case()
 {
     std::string list;
