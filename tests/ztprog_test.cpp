@@ -1,218 +1,287 @@
 // The built ztprog, run as a user runs it: in a directory of its own, answers on standard input.
-#include "channels/channel_record.hpp"
-#include "tests/program_runner.hpp"
+// These cases hold on every system; each build checks the console text with its own line ends.
+// A case with a plain LF in its answer or lists runs again with CR LF there, and must end the
+// same.
 #include "tests/test_support.hpp"
+#include "tests/ztprog_case.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
-namespace zt {
+namespace zt::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string prompt = "Select 1 for ZT310 or 2 for ZT870 - ";
-const std::string blank_image(4096, '\xFF');
+const std::string no_model = "\nNo model selected.\n";
 
-std::string report(const std::string& model, int count)
+// A case of the answers alone: both lists are empty, so a selected model gives a blank image
+// and a count of 0. `model` is empty when no model is selected. Named after the answer's bytes.
+ZtprogCase answer_case(const std::string& input, int prompt_count, const std::string& model)
 {
-    return "\n" + model +
-           ": Processing Succesfully Completed !\nChannels Programmed: " + std::to_string(count) +
-           "\n";
-}
-
-std::string echo(std::int32_t first, std::int32_t second)
-{
-    return test::hex(encode_channel({1, first, second})) + " \n";
-}
-
-std::string record_bytes(std::int32_t first, std::int32_t second)
-{
-    const ChannelRecord record = encode_channel({1, first, second});
-    return {record.begin(), record.end()};
-}
-
-std::string image_with(std::initializer_list<std::pair<int, std::string>> slots,
-                       std::size_t size = 4096)
-{
-    std::string image(size, '\xFF');
-    for (const auto& [channel, bytes] : slots) {
-        image.replace(static_cast<std::size_t>(channel - 1) * 16, 16, bytes);
+    std::string name = "Answer_";
+    for (const char c : input) {
+        name += c == '\r' ? "Cr" : c == '\n' ? "Lf" : c == '\x1a' ? "CtrlZ" : std::string(1, c);
     }
-    return image;
-}
-
-class Ztprog : public ::testing::Test {
-protected:
-    test::ProgramResult run(const std::string& input, std::vector<std::string> arguments = {})
-    {
-        return test::run_program(
-            {ZTPROG_PATH, std::move(arguments), dir_.path(), input, {}, {}, false});
+    if (input.empty()) {
+        name += "Nothing";
     }
-    void write(const std::string& name, const std::string& bytes)
-    {
-        test::write_file(dir_ / name, bytes);
+    ZtprogCase answer{.name = name,
+                      .before = {file("ZT310.prg", ""), file("ZT870.prg", "")},
+                      .input = input,
+                      .out = prompts(prompt_count) + (model.empty() ? no_model : report(model, 0)),
+                      .status = model.empty() ? 1 : 0};
+    if (!model.empty()) {
+        answer.made = {file(model + ".bin", blank_image)};
     }
-    [[nodiscard]] std::string read(const std::string& name) const
-    {
-        return test::read_file(dir_ / name);
-    }
-    [[nodiscard]] bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
-
-    test::ScratchDir dir_;
-};
-
-TEST_F(Ztprog, ProgramsAListEchoingEveryRecordAndReportingTheCount)
-{
-    write("ZT310.prg", "1 216125 10780125\n5 433125 145000 the local repeater\n1 216000 0\n");
-    const auto result = run("1\n");
-    EXPECT_EQ(result.out, prompt + echo(216125, 10780125) + echo(433125, 145000) + echo(216000, 0) +
-                              report("ZT310", 3));
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read("ZT310.bin"),
-              image_with({{1, record_bytes(216000, 0)}, {5, record_bytes(433125, 145000)}}));
+    return answer;
 }
 
-TEST_F(Ztprog, AsksAgainUntilTheAnswerIsOneOrTwo)
+// A list of three entries, one with a remark, channel 1 given twice, answered by `input`.
+ZtprogCase three_entries_case(std::string name, std::string input, int prompt_count)
 {
-    write("ZT870.prg", "");
-    const auto result = run("0\n3\nabc\n\n-2\n +02 and more\n", {"--help", "ZT310"});
-    EXPECT_EQ(result.out, prompt + prompt + prompt + prompt + prompt + prompt + report("ZT870", 0));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read("ZT870.bin"), blank_image);
-    EXPECT_FALSE(exists("ZT310.bin"));
+    return {
+        .name = std::move(name),
+        .before = {file("ZT310.prg", "1 216125 10780125\n5 433125 145000 the local repeater\n"
+                                     "1 216000 0\n")},
+        .input = std::move(input),
+        .out = prompts(prompt_count) + echo(record_216125_10780125) + echo(record_433125_145000) +
+               echo(record_216000_0) + report("ZT310", 3),
+        .made = {file("ZT310.bin", image_with({{1, record_216000_0}, {5, record_433125_145000}}))}};
 }
 
-TEST_F(Ztprog, TakesALastAnswerWithoutALineEnd)
-{
-    write("ZT310.prg", "2 216000 0");
-    const auto result = run("1");
-    EXPECT_EQ(result.out, prompt + echo(216000, 0) + report("ZT310", 1));
-    EXPECT_EQ(result.status, 0);
-}
-
-TEST_F(Ztprog, EndsWithoutAFileWhenNoModelIsSelected)
-{
-    for (const std::string input : {"", "3\n",
-                                    "\x1a"
-                                    "1\n",
-                                    "7"}) {
-        const auto result = run(input);
-        const int prompts = input.empty() || input[0] == '\x1a' ? 1 : 2;
-        std::string expected;
-        for (int i = 0; i < prompts; ++i) {
-            expected += prompt;
-        }
-        EXPECT_EQ(result.out, expected + "\nNo model selected.\n") << '"' << input << '"';
-        EXPECT_EQ(result.status, 1) << '"' << input << '"';
-        EXPECT_TRUE(fs::is_empty(dir_.path())) << '"' << input << '"';
-    }
-    const auto closed = test::run_program({ZTPROG_PATH, {}, dir_.path(), {}, {}, {}, true});
-    EXPECT_EQ(closed.out, prompt + "\nNo model selected.\n");
-    EXPECT_EQ(closed.status, 1);
-}
-
-TEST_F(Ztprog, AListThatCannotBeOpenedLeavesABlankImageAndFails)
-{
-    write("ZT310.bin", std::string(9000, 'x'));
-    auto result = run("1\n");
-    EXPECT_EQ(result.out, prompt + "Error opening file: ZT310.prg\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(read("ZT310.bin"), blank_image);
-
-    fs::create_directory(dir_ / "ZT870.prg");
-    result = run("2\n");
-    EXPECT_EQ(result.out, prompt + "Error opening file: ZT870.prg\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(read("ZT870.bin"), blank_image);
-    EXPECT_EQ(result.err, "");
-}
-
-TEST_F(Ztprog, AnImageThatCannotBeWrittenIsReportedInsteadOfSuccess)
-{
-    write("ZT310.prg", "1 216000 0\n2 216125 125\n");
-    fs::create_directory(dir_ / "ZT310.bin");
-    auto result = run("1\n");
-    EXPECT_EQ(result.out,
-              prompt + echo(216000, 0) + echo(216125, 125) + "Error writing file: ZT310.bin\n");
-    EXPECT_EQ(result.status, 1);
-
-    write("ZT870.prg", "1 216000 0\n");
-    fs::create_symlink("/dev/full", dir_ / "ZT870.bin");
-    result = run("2\n");
-    EXPECT_EQ(result.out, prompt + echo(216000, 0) + "Error writing file: ZT870.bin\n");
-    EXPECT_EQ(result.status, 1);
-}
-
-TEST_F(Ztprog, WithNeitherListNorImageOnlyTheListIsNamed)
-{
-    fs::create_directory(dir_ / "ZT310.bin");
-    const auto result = run("1\n");
-    EXPECT_EQ(result.out, prompt + "Error opening file: ZT310.prg\n");
-    EXPECT_EQ(result.status, 1);
-}
-
-TEST_F(Ztprog, ChannelsWithoutASlotAreEchoedAndCountedButNotStored)
-{
-    write("ZT310.prg", "3 216000 0\n0 216125 125\n-5 216125 125\n2049 216125 125\n");
-    const auto result = run("1\n");
-    EXPECT_EQ(result.out, prompt + echo(216000, 0) + echo(216125, 125) + echo(216125, 125) +
-                              echo(216125, 125) + report("ZT310", 4));
-    EXPECT_EQ(result.err, "ZT310.bin: channel 0 has no slot; its record was not stored\n"
-                          "ZT310.bin: channel -5 has no slot; its record was not stored\n"
-                          "ZT310.bin: channel 2049 has no slot; its record was not stored\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read("ZT310.bin"), image_with({{3, record_bytes(216000, 0)}}));
-}
-
-TEST_F(Ztprog, ChannelsPast256LengthenTheImage)
-{
-    write("ZT310.prg", "300 216000 0\n2048 216125 125\n1 216000 0\n");
-    const auto result = run("1\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read("ZT310.bin"), image_with({{1, record_bytes(216000, 0)},
-                                             {300, record_bytes(216000, 0)},
-                                             {2048, record_bytes(216125, 125)}},
-                                            32768));
-}
-
-TEST_F(Ztprog, ReadsCrLfListsLongRemarksAndStopsAtTheFirstNonEntry)
-{
-    write("ZT870.prg", "1 216000 0\r\n2 216125 125 " + std::string(500, '#') +
-                           " 3 4 5\r\n3 216250 250\r\n; the rest is not read\r\n4 216000 0\r\n");
-    const auto result = run("2\r\n");
-    EXPECT_EQ(result.out, prompt + echo(216000, 0) + echo(216125, 125) + echo(216250, 250) +
-                              report("ZT870", 3));
-    EXPECT_EQ(result.status, 0);
-}
-
-TEST_F(Ztprog, ShowsTheTrueCountOfALongList)
+// Forty thousand entries: the count is the true one, and none of the output is lost or
+// repeated, where block writes grow on their way out (CR LF on Windows).
+ZtprogCase long_list_case()
 {
     std::string list;
+    std::string echoes;
     for (int i = 0; i < 40000; ++i) {
         list += std::to_string(i % 256 + 1) + " 433125 145000\n";
+        echoes += echo(record_433125_145000);
     }
-    write("ZT310.prg", list);
-    const auto result = run("1\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.out.ends_with(report("ZT310", 40000)))
-        << result.out.substr(result.out.size() - 100);
-    EXPECT_EQ(result.out.size(), prompt.size() + 40000 * 49 + report("ZT310", 40000).size());
+    std::string image;
+    for (int i = 0; i < 256; ++i) {
+        image += record_bytes(record_433125_145000);
+    }
+    return {.name = "ShowsTheTrueCountOfALongListAndWritesItWhole",
+            .before = {file("ZT310.prg", list)},
+            .input = "1\n",
+            .out = prompts(1) + echoes + report("ZT310", 40000),
+            .made = {file("ZT310.bin", image)}};
 }
 
-TEST_F(Ztprog, AFullStandardOutputFailsTheRunButTheImageIsComplete)
+std::vector<ZtprogCase> cases_as_written()
 {
-    write("ZT310.prg", "1 216000 0\n2 216125 125\n");
-    const auto result =
-        test::run_program({ZTPROG_PATH, {}, dir_.path(), "1\n", {}, "/dev/full", false});
-    EXPECT_NE(result.status, 0);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(read("ZT310.bin"),
-              image_with({{1, record_bytes(216000, 0)}, {2, record_bytes(216125, 125)}}));
+    std::vector<ZtprogCase> cases{
+        three_entries_case("ProgramsAListEchoingEveryRecordAndReportingTheCount", "1\n", 1),
+        three_entries_case("ProgramsTheListAfterAnswersThatSelectNoModel", "0\r\n3\n1\n", 3),
+
+        {.name = "AsksAgainUntilTheAnswerIsOneOrTwoAndIgnoresArguments",
+         .before = {file("ZT870.prg", "")},
+         .input = "0\n3\nabc\n\n-2\n +02 and more\n",
+         .arguments = {"--help", "ZT310"},
+         .out = prompts(6) + report("ZT870", 0),
+         .made = {file("ZT870.bin", blank_image)}},
+
+        {.name = "TakesALastAnswerAndALastEntryWithoutALineEnd",
+         .before = {file("ZT310.prg", "2 216000 0")},
+         .input = "1",
+         .out = prompts(1) + echo(record_216000_0) + report("ZT310", 1),
+         .made = {file("ZT310.bin", image_with({{2, record_216000_0}}))}},
+
+        {.name = "EndsWithoutAFileWhenStandardInputIsClosed",
+         .input_closed = true,
+         .out = prompts(1) + no_model,
+         .status = 1},
+
+        {.name = "AListThatCannotBeOpenedLeavesABlankImageInPlaceOfTheOldOne",
+         .before = {file("ZT310.bin", std::string(9000, 'x'))},
+         .input = "1\n",
+         .out = prompts(1) + "Error opening file: ZT310.prg\n",
+         .status = 1,
+         .made = {file("ZT310.bin", blank_image)}},
+
+        {.name = "AListThatIsADirectoryLeavesABlankImage",
+         .before = {directory("ZT870.prg")},
+         .input = "2\n",
+         .out = prompts(1) + "Error opening file: ZT870.prg\n",
+         .status = 1,
+         .made = {file("ZT870.bin", blank_image)}},
+
+        {.name = "AnImageThatCannotBeWrittenIsReportedInsteadOfSuccess",
+         .before = {file("ZT310.prg", "1 216000 0\n2 216125 125\n"), directory("ZT310.bin")},
+         .input = "1\n",
+         .out = prompts(1) + echo(record_216000_0) + echo(record_216125_125) +
+                "Error writing file: ZT310.bin\n",
+         .status = 1},
+
+        {.name = "WithNeitherListNorImageOnlyTheListIsNamed",
+         .before = {directory("ZT310.bin")},
+         .input = "1\n",
+         .out = prompts(1) + "Error opening file: ZT310.prg\n",
+         .status = 1},
+
+        {.name = "ChannelsWithoutASlotAreEchoedAndCountedButNotStored",
+         .before = {file("ZT310.prg",
+                         "3 216000 0\n0 216125 125\n-5 216125 125\n2049 216125 125\n")},
+         .input = "1\n",
+         .out = prompts(1) + echo(record_216000_0) + echo(record_216125_125) +
+                echo(record_216125_125) + echo(record_216125_125) + report("ZT310", 4),
+         .err = "ZT310.bin: channel 0 has no slot; its record was not stored\n"
+                "ZT310.bin: channel -5 has no slot; its record was not stored\n"
+                "ZT310.bin: channel 2049 has no slot; its record was not stored\n",
+         .made = {file("ZT310.bin", image_with({{3, record_216000_0}}))}},
+
+        {.name = "ChannelsPast256LengthenTheImage",
+         .before = {file("ZT310.prg", "300 216000 0\n2048 216125 125\n1 216000 0\n")},
+         .input = "1\n",
+         .out = prompts(1) + echo(record_216000_0) + echo(record_216125_125) +
+                echo(record_216000_0) + report("ZT310", 3),
+         .made = {file(
+             "ZT310.bin",
+             image_with({{1, record_216000_0}, {300, record_216000_0}, {2048, record_216125_125}},
+                        32768))}},
+
+        {.name = "ReadsCrLfListsLongRemarksAndStopsAtTheFirstNonEntry",
+         .before = {file("ZT870.prg", "1 216000 0\r\n2 216125 125 " + std::string(500, '#') +
+                                          " 3 4 5\r\n3 216250 250\r\n; the rest is not read\r\n"
+                                          "4 216000 0\r\n")},
+         .input = "2\r\n",
+         .out = prompts(1) + echo(record_216000_0) + echo(record_216125_125) +
+                echo(record_216250_250) + report("ZT870", 3),
+         .made = {file(
+             "ZT870.bin",
+             image_with({{1, record_216000_0}, {2, record_216125_125}, {3, record_216250_250}}))}},
+
+        {.name = "ReadsAListWithCrLfLfACrInsideANumberAndAByte26",
+         .before = {file("ZT870.prg", "1 216000 0\r\n2 216125 125\n3 216250 2\r50\r\n"
+                                      "4 433125 145000\x1a"
+                                      "5 216000 0\r\n")},
+         .input = "2\r\n",
+         .out = prompts(1) + echo(record_216000_0) + echo(record_216125_125) +
+                echo(record_216250_250) + echo(record_433125_145000) + report("ZT870", 4),
+         .made = {file("ZT870.bin", image_with({{1, record_216000_0},
+                                                {2, record_216125_125},
+                                                {3, record_216250_250},
+                                                {4, record_433125_145000}}))}},
+    };
+    // Answers by the program's own rules: every CR is dropped wherever it stands, so "1 CR 2" is
+    // the answer 12 and a CR before the number is nothing; a byte 26 ends the input like its end.
+    for (const auto& [input, prompt_count, model] :
+         std::vector<std::tuple<std::string, int, std::string>>{
+             {"\r1\n", 1, "ZT310"},
+             {"1\r2\n2\n", 2, "ZT870"},
+             {"2\r\n", 1, "ZT870"},
+             {"1", 1, "ZT310"},
+             {"", 1, ""},
+             {"3\n", 2, ""},
+             {"7", 2, ""},
+             {"3\r\n7", 3, ""},
+             {"\x1a"
+              "1\n",
+              1, ""},
+             {"4\r\n\x1a"
+              "2\r\n",
+              2, ""},
+         }) {
+        cases.push_back(answer_case(input, prompt_count, model));
+    }
+    cases.push_back(long_list_case());
+    return cases;
 }
+
+std::vector<ZtprogCase> shared_cases()
+{
+    std::vector<ZtprogCase> cases;
+    for (const auto& run_case : cases_as_written()) {
+        cases.push_back(run_case);
+        if (auto crlf = with_crlf_input(run_case)) {
+            cases.push_back(std::move(*crlf));
+        }
+    }
+    return cases;
+}
+
+class Ztprog : public ::testing::TestWithParam<ZtprogCase> {};
+
+TEST_P(Ztprog, EndsAsTheCaseSays)
+{
+    expect_run(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Ztprog, ::testing::ValuesIn(shared_cases()),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+// The golden runs in tests/golden (see its README): the list, the answer, and what the run must
+// print, exit with and leave, each kept as a file and compared byte for byte.
+struct GoldenCase {
+    std::string name;
+    std::string model;
+    fs::path list;
+};
+
+void PrintTo(const GoldenCase& golden, std::ostream* out)
+{
+    *out << golden.name;
+}
+
+std::string golden_file(const std::string& name)
+{
+    const fs::path path = fs::path(ZT_GOLDEN_DIR) / name;
+    if (!fs::is_regular_file(path)) {
+        throw std::runtime_error("no golden file " + path.string());
+    }
+    return read_file(path);
+}
+
+int golden_status(const std::string& name)
+{
+    const std::string text = golden_file(name);
+    if (text.size() < 2 || !text.ends_with('\n') ||
+        !std::all_of(text.begin(), text.end() - 1,
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+        throw std::runtime_error(name + " holds no exit status");
+    }
+    return std::stoi(text);
+}
+
+class Golden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(Golden, GivesTheOutputsKeptForIt)
+{
+    const GoldenCase& golden = GetParam();
+    if (!fs::is_regular_file(golden.list)) {
+        throw std::runtime_error("no list " + golden.list.string());
+    }
+    expect_run({.name = golden.name,
+                .before = {file(golden.model + ".prg", read_file(golden.list))},
+                .input = golden_file(golden.name + ".in"),
+                .out = golden_file(golden.name + ".out"),
+                .err = golden_file(golden.name + ".err"),
+                .status = golden_status(golden.name + ".status"),
+                .made = {file(golden.model + ".bin", golden_file(golden.name + ".bin"))}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Golden,
+    ::testing::Values(GoldenCase{"example_zt310", "ZT310", fs::path(ZT_EXAMPLES_DIR) / "ZT310.prg"},
+                      GoldenCase{"example_zt870", "ZT870", fs::path(ZT_EXAMPLES_DIR) / "ZT870.prg"},
+                      GoldenCase{"crlf_list", "ZT870", fs::path(ZT_GOLDEN_DIR) / "crlf_list.prg"},
+                      GoldenCase{"cr_inside_number", "ZT310",
+                                 fs::path(ZT_GOLDEN_DIR) / "cr_inside_number.prg"},
+                      GoldenCase{"byte_26", "ZT310", fs::path(ZT_GOLDEN_DIR) / "byte_26.prg"},
+                      GoldenCase{"past_256", "ZT310", fs::path(ZT_GOLDEN_DIR) / "past_256.prg"},
+                      GoldenCase{"no_slot", "ZT310", fs::path(ZT_GOLDEN_DIR) / "no_slot.prg"}),
+    [](const auto& param_info) { return param_info.param.name; });
 
 } // namespace
-} // namespace zt
+} // namespace zt::test
