@@ -1,0 +1,106 @@
+# What `cmake --install` puts where, and the packages CPack makes of it:
+#
+#   on Linux    ztprog_VERSION_amd64.deb and ztprog-VERSION-linux-x86_64.tar.gz, one tree:
+#               bin/ztprog, bin/ztimage, share/man/man1/*.1.gz, share/doc/ztprog/ (README.md,
+#               copyright, changelog.gz, examples/)
+#   for Windows ztprog-VERSION-win64.zip: ztprog.exe, ztimage.exe, README.txt, ztprog.txt and
+#               ztimage.txt (the manual pages as plain text), examples\, and ztprog.html when
+#               the browser page has been built
+#
+# `cmake --workflow --preset package` and `cmake --workflow --preset package-windows` make them.
+# Every name and footer takes its version from project().
+
+set(ZT_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web/web/ztprog.html" CACHE FILEPATH
+    "The browser page, put into the Windows zip when it exists at packaging time")
+set(zt_maintainer "ztprog maintainers <maintainers@users.noreply.c-seed-9297f2ca.example>")
+
+# The manual pages, with the project's version in their footers.
+set(zt_man_dir "${PROJECT_BINARY_DIR}/man")
+set(zt_pages ztprog ztimage)
+foreach(page IN LISTS zt_pages)
+  configure_file(man/${page}.1 "${zt_man_dir}/${page}.1" @ONLY)
+endforeach()
+
+# A changelog entry for every version packaged: the newest one names this version.
+file(STRINGS package/changelog zt_changelog_head LIMIT_COUNT 1)
+string(FIND "${zt_changelog_head}" "ztprog (${PROJECT_VERSION}) " zt_changelog_at)
+if(NOT zt_changelog_at EQUAL 0)
+  message(FATAL_ERROR "package/changelog begins with \"${zt_changelog_head}\": "
+                      "give version ${PROJECT_VERSION} an entry at its top")
+endif()
+
+if(WIN32)
+  install(TARGETS ztprog ztimage RUNTIME DESTINATION .)
+  find_program(ZT_GROFF NAMES groff)
+  set(zt_texts "${PROJECT_BINARY_DIR}/windows_texts")
+  add_custom_command(OUTPUT "${zt_texts}/README.txt"
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md
+            -DOUTPUT=${zt_texts}/README.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS README.md cmake/windows_text.cmake VERBATIM)
+  set(zt_text_files "${zt_texts}/README.txt")
+  foreach(page IN LISTS zt_pages)
+    add_custom_command(OUTPUT "${zt_texts}/${page}.txt"
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${ZT_GROFF} -DINPUT=${zt_man_dir}/${page}.1
+              -DOUTPUT=${zt_texts}/${page}.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS "${zt_man_dir}/${page}.1" cmake/windows_text.cmake VERBATIM)
+    list(APPEND zt_text_files "${zt_texts}/${page}.txt")
+  endforeach()
+  add_custom_target(zt_windows_texts ALL DEPENDS ${zt_text_files})
+  install(FILES ${zt_text_files} DESTINATION .)
+  install(DIRECTORY examples/ DESTINATION examples)
+  install(FILES "${ZT_WEB_PAGE}" DESTINATION . RENAME ztprog.html OPTIONAL)
+else()
+  install(TARGETS ztprog ztimage RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Debian's way with manual pages and changelogs: gzip -9n, no name or time in the header.
+  find_program(ZT_GZIP NAMES gzip REQUIRED)
+  set(zt_gzipped)
+  foreach(page IN LISTS zt_pages)
+    add_custom_command(OUTPUT "${zt_man_dir}/${page}.1.gz"
+      COMMAND ${ZT_GZIP} -9nkf "${zt_man_dir}/${page}.1"
+      DEPENDS "${zt_man_dir}/${page}.1" VERBATIM)
+    list(APPEND zt_gzipped "${zt_man_dir}/${page}.1.gz")
+  endforeach()
+  configure_file(package/changelog "${PROJECT_BINARY_DIR}/doc/changelog" COPYONLY)
+  add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/doc/changelog.gz"
+    COMMAND ${ZT_GZIP} -9nkf "${PROJECT_BINARY_DIR}/doc/changelog"
+    DEPENDS "${PROJECT_BINARY_DIR}/doc/changelog" VERBATIM)
+  add_custom_target(zt_gzipped_docs ALL
+    DEPENDS ${zt_gzipped} "${PROJECT_BINARY_DIR}/doc/changelog.gz")
+
+  install(FILES ${zt_gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md package/copyright "${PROJECT_BINARY_DIR}/doc/changelog.gz"
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # Only the .deb carries lintian's override: a component of its own, left out of every other
+  # install (see packaging_generator.cmake).
+  install(FILES package/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME ztprog COMPONENT lintian EXCLUDE_FROM_ALL)
+endif()
+
+set(CPACK_PACKAGE_NAME ztprog)
+set(CPACK_PACKAGE_VENDOR "ztprog maintainers")
+set(CPACK_PACKAGE_CONTACT "${zt_maintainer}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
+endif()
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/packaging_generator.cmake")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${zt_maintainer}")
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Below the synopsis, which CPack takes from CPACK_PACKAGE_DESCRIPTION_SUMMARY.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "ztprog turns a text list of radio channels into the 4096-byte memory image
+of a ZT310 or ZT870 device, to be burnt into the device with a programmer.
+ztimage shows an image as a table, lists it back as a channel list, checks
+a list for what ztprog will make of it, and compares two images, such as
+the one built and the one read back from the device.")
+
+include(CPack)
