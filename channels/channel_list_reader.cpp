@@ -273,6 +273,67 @@ private:
     char shown_ = 0;
 };
 
+namespace {
+
+// A line given whole, noting where each number begins (after its blanks) and where its digits
+// end. CRs are passed over; the end of the text stands for the line's LF.
+class PartsCursor {
+public:
+    explicit PartsCursor(std::string_view line, LineParts& parts) : line_(line), parts_(parts) {}
+
+    int peek()
+    {
+        while (at_ < line_.size() && line_[at_] == carriage_return) {
+            ++at_;
+        }
+        return at_ < line_.size() ? static_cast<unsigned char>(line_[at_]) : '\n';
+    }
+    void advance() { ++at_; }
+    void skip_blanks()
+    {
+        while (is_blank(peek())) {
+            advance();
+        }
+        parts_.numbers[parts_.numbers_found] = {at_, at_};
+    }
+    std::uint64_t take_digits()
+    {
+        std::uint64_t magnitude = 0;
+        for (int c = peek(); is_digit(c); c = peek()) {
+            magnitude = gather_digit(magnitude, c);
+            advance();
+        }
+        parts_.numbers[parts_.numbers_found++].end = at_;
+        return magnitude;
+    }
+
+private:
+    std::string_view line_;
+    LineParts& parts_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+LineParts split_line(std::string_view line)
+{
+    LineParts parts;
+    PartsCursor cursor(line, parts);
+    std::array<std::uint32_t, 3> numbers{};
+    std::uint8_t wrapped = 0;
+    if (scan_numbers(cursor, numbers, wrapped) == Scan::entry) {
+        parts.entry = make_entry(numbers);
+        parts.remark_begin = parts.numbers[2].end;
+    } else {
+        for (std::size_t i = parts.numbers_found; i < parts.numbers.size(); ++i) {
+            parts.numbers[i] = {parts.numbers[parts.numbers_found].begin,
+                                parts.numbers[parts.numbers_found].begin};
+        }
+        parts.remark_begin = line.size();
+    }
+    return parts;
+}
+
 void ChannelListReader::open(ByteSource& source)
 {
     source_ = &source;

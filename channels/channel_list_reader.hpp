@@ -85,6 +85,23 @@ struct ListEnding {
     int error = 0; // for a read error, the system's errno
 };
 
+// Where the parts of one line stand, as the reader's scan finds them: for a view of a list that
+// shows each line's numbers and remark apart. Offsets count in the line given to split_line().
+struct LineParts {
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::size_t numbers_found = 0; // how many numbers the scan read, 0 to 3
+    std::array<Span, 3> numbers;   // each number's text, its signs included; empty past the last
+    std::size_t remark_begin = 0;  // where the remark begins: just past the third number
+    std::optional<ChannelEntry> entry; // the line's entry, when it is one
+};
+
+// Splits one line (its text without the LF; CRs are passed over as the reader passes them) as
+// the reader scans it.
+LineParts split_line(std::string_view line);
+
 class ChannelListReader {
 public:
     // Reads the list from `source`, which the caller keeps alive until close() or the next

@@ -293,5 +293,48 @@ TEST(ChannelListReader, TellsOfEveryLineWithACrThatDoesNotStandBeforeItsLf)
     }
 }
 
+struct SplitCase {
+    std::string line;
+    std::vector<std::string> numbers; // the text of each number found
+    std::string remark;               // from remark_begin on
+    bool entry;
+};
+
+// The parts come from the reader's own scan, so they split a line as it reads it.
+TEST(SplitLine, FindsEachNumbersTextAndTheRemarkAsTheReaderScansThem)
+{
+    const std::vector<SplitCase> cases = {
+        {"1 433125 145000 club", {"1", "433125", "145000"}, " club", true},
+        {"  007\t-+5 -3abc", {"007", "-+5", "-3"}, "abc", true},
+        {"1-2-3", {"1", "-2", "-3"}, "", true},
+        {"1\r2 3 4", {"1\r2", "3", "4"}, "", true},
+        {"1 2", {"1", "2"}, "", false},
+        {"; remark", {}, "", false},
+        {"", {}, "", false},
+        {"1 - 5 6", {"1"}, "", false},
+    };
+    for (const SplitCase& c : cases) {
+        const LineParts parts = split_line(c.line);
+        std::vector<std::string> numbers;
+        for (std::size_t i = 0; i < parts.numbers_found; ++i) {
+            numbers.push_back(c.line.substr(parts.numbers[i].begin,
+                                            parts.numbers[i].end - parts.numbers[i].begin));
+        }
+        EXPECT_EQ(numbers, c.numbers) << c.line;
+        EXPECT_EQ(c.line.substr(parts.remark_begin), c.remark) << c.line;
+        EXPECT_EQ(parts.entry.has_value(), c.entry) << c.line;
+        // The entry is the one the reader delivers for the same line.
+        const std::string text = c.line + "\n";
+        test::ChunkedSource source(text, 4096);
+        ChannelListReader reader;
+        reader.open(source);
+        const auto line = reader.next_entry();
+        EXPECT_EQ(line.has_value(), c.entry) << c.line;
+        if (line && parts.entry) {
+            EXPECT_EQ(*parts.entry, line->entry) << c.line;
+        }
+    }
+}
+
 } // namespace
 } // namespace zt
