@@ -1,9 +1,13 @@
 #include "channels/channel_list_reader.hpp"
 
+#include "channels/digit_run.hpp"
 #include "tests/test_support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -333,6 +337,82 @@ TEST(SplitLine, FindsEachNumbersTextAndTheRemarkAsTheReaderScansThem)
         if (line && parts.entry) {
             EXPECT_EQ(*parts.entry, line->entry) << c.line;
         }
+    }
+}
+
+// The eight-digit step against a plain digit loop: every count of leading digits, every byte
+// value standing right behind them, and random bytes after that, which must never count.
+TEST(TakeUpToEightDigits, EqualsAPlainDigitLoopBeforeEveryByteValue)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> digit('0', '9');
+    std::uniform_int_distribution<int> any_byte(0, 255);
+    for (std::size_t count = 0; count <= 8; ++count) {
+        for (int stop = 0; stop < 256; ++stop) {
+            for (int sample = 0; sample < 20; ++sample) {
+                std::array<char, 8> bytes{};
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                    bytes[i] = static_cast<char>(i < count ? digit(random) : any_byte(random));
+                }
+                if (count < bytes.size()) {
+                    bytes[count] = static_cast<char>(stop);
+                }
+                std::uint32_t value = 0;
+                unsigned digits = 0;
+                while (digits < 8 && bytes[digits] >= '0' && bytes[digits] <= '9') {
+                    value = value * 10 + static_cast<std::uint32_t>(bytes[digits++] - '0');
+                }
+                const DigitRun run = take_up_to_eight_digits(bytes.data());
+                ASSERT_EQ(run.count, digits) << test::hex(std::string_view(bytes.data(), 8));
+                ASSERT_EQ(run.value, value) << test::hex(std::string_view(bytes.data(), 8));
+            }
+        }
+    }
+}
+
+// What a byte does next to a number's digits, for every byte value: within the first number,
+// and right behind the third.
+struct ByteNextToDigits {
+    std::optional<ChannelEntry> inside_first; // "1" b "2 3 4"
+    std::optional<ChannelEntry> behind_third; // "1 2 3" b "4"
+};
+
+ByteNextToDigits expected_next_to_digits(int b)
+{
+    const auto c = static_cast<char>(b);
+    if (c >= '0' && c <= '9') {
+        const std::int16_t joined = static_cast<std::int16_t>(10 + (c - '0'));
+        return {ChannelEntry{static_cast<std::int16_t>(joined * 10 + 2), 3, 4},
+                ChannelEntry{1, 2, (3 * 10 + (c - '0')) * 10 + 4}};
+    }
+    if (c == '\r') { // dropped, so the digits meet
+        return {ChannelEntry{12, 3, 4}, ChannelEntry{1, 2, 34}};
+    }
+    if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '+') {
+        return {ChannelEntry{1, 2, 3}, ChannelEntry{1, 2, 3}};
+    }
+    if (c == '-') {
+        return {ChannelEntry{1, -2, 3}, ChannelEntry{1, 2, 3}};
+    }
+    if (c == '\n' || c == 26) { // the line, or the text, ends behind "1"
+        return {std::nullopt, ChannelEntry{1, 2, 3}};
+    }
+    return {std::nullopt, ChannelEntry{1, 2, 3}}; // no blank: no second number; a remark
+}
+
+TEST(ChannelListReader, ReadsEveryByteValueNextToDigitsByItsRule)
+{
+    for (int b = 0; b < 256; ++b) {
+        const ByteNextToDigits expected = expected_next_to_digits(b);
+        const std::string byte(1, static_cast<char>(b));
+        const Reading inside = read_all("1" + byte + "2 3 4\n", 4096);
+        const Reading behind = read_all("1 2 3" + byte + "4\n", 4096);
+        EXPECT_EQ(inside.entries.empty() ? std::nullopt : std::optional(inside.entries[0]),
+                  expected.inside_first)
+            << "byte " << b << " inside the first number";
+        ASSERT_FALSE(behind.entries.empty()) << "byte " << b;
+        EXPECT_EQ(behind.entries[0], *expected.behind_third)
+            << "byte " << b << " behind the third number";
     }
 }
 

@@ -226,5 +226,41 @@ TEST(DecodeBlock, RefusesEveryBlockThatIsNotWellFormed)
     }
 }
 
+// The division written on the magnitude against the language's own, which truncates toward
+// zero too, in 64 bits where nothing can overflow: every value near the edges and near the
+// multiples of each divisor the encoder uses, and a spread of others.
+TEST(DivideTowardZero, EqualsPlainDivisionForEveryDivisorTheEncoderUses)
+{
+    std::vector<std::int64_t> values = {std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max()};
+    for (std::int64_t v = -70000; v <= 70000; ++v) {
+        values.push_back(v);
+    }
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::int32_t> any;
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(any(random));
+    }
+    for (const std::uint32_t divisor : {125u, 64u, 16384u, 1u}) {
+        for (const std::int64_t v : values) {
+            const auto value = static_cast<std::int32_t>(v);
+            ASSERT_EQ(divide_toward_zero(value, divisor), std::int64_t{value} / divisor)
+                << value << " / " << divisor;
+        }
+    }
+}
+
+TEST(ReadBack, GivesTheValueTheBlockHoldsAndCountsStepsWithoutWrapping)
+{
+    EXPECT_EQ(read_back(first_value_field, 216124), 216000);
+    EXPECT_EQ(read_back(first_value_field, 215875), 223875); // -1 step shares 63 steps' bytes
+    EXPECT_EQ(read_back(second_value_field, 145010), 145000);
+    EXPECT_EQ(read_back(second_value_field, 32768000), 0); // 2^18 steps wrap to 0
+    EXPECT_EQ(steps_from_base(first_value_field, std::numeric_limits<std::int32_t>::min()),
+              -17181597);
+    EXPECT_EQ(steps_from_base(second_value_field, std::numeric_limits<std::int32_t>::max()),
+              17179869);
+}
+
 } // namespace
 } // namespace zt

@@ -15,12 +15,13 @@ bool ImageBytes::place_record(std::int16_t channel, const ChannelRecord& record)
     if (!has_slot(channel)) {
         return false;
     }
-    const auto slot = bytes_.begin() + static_cast<std::ptrdiff_t>(slot_offset(channel));
-    if (const std::size_t length = image_length_for(channel); length > size_) {
-        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(size_), slot, blank_byte);
-        size_ = length;
+    const std::size_t offset = slot_offset(channel);
+    if (offset > size_) { // the slots between the image's end and this one stay blank
+        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(size_),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(offset), blank_byte);
     }
-    std::copy(record.begin(), record.end(), slot);
+    size_ = std::max(size_, image_length_for(channel));
+    std::copy(record.begin(), record.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
     return true;
 }
 

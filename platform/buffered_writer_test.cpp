@@ -129,7 +129,11 @@ TEST(Files, ReadingRefusesWhatIsNoFileAndSaysWhy)
     EXPECT_FALSE(File::open_for_reading((dir / "missing.prg").string().c_str()).valid());
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(File::open_for_reading((dir / "ZT870.prg").string().c_str()).valid());
+#ifdef _WIN32
+    EXPECT_EQ(errno, EACCES); // Windows refuses to open a directory at all
+#else
     EXPECT_EQ(errno, EISDIR);
+#endif
 }
 
 TEST(Files, AReadThatFailsIsToldWithTheSystemsReason)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,60 @@ TEST(ConsoleInput, ReadsLinesOfAnyLengthWhole)
     ASSERT_TRUE(in.read_line(line));
     EXPECT_EQ(line, "next");
     EXPECT_FALSE(in.read_line(line));
+}
+
+// Hands out its pieces one read each, and counts the reads.
+class PiecesSource final : public ByteSource {
+public:
+    explicit PiecesSource(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+    ReadResult read(std::span<char> into) override
+    {
+        ++reads;
+        if (next_ == pieces_.size()) {
+            return {0, failure};
+        }
+        const std::string& piece = pieces_[next_++];
+        std::copy(piece.begin(), piece.end(), into.begin());
+        return {piece.size(), 0};
+    }
+    std::size_t reads = 0;
+    int failure = 0;
+
+private:
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
+};
+
+// A byte 26 ends the input where it stands: what would come in a later read, even an answer that
+// would choose a model, is never asked for.
+TEST(AskModel, ReadsNothingAfterAByte26)
+{
+    PiecesSource source({"3\n\x1a", "1\n"});
+    ConsoleInput in(source);
+    StringSink sink;
+    std::optional<std::string_view> model;
+    {
+        BufferedWriter out(sink, false);
+        model = ask_model(out, in);
+    }
+    EXPECT_EQ(model, std::nullopt);
+    EXPECT_EQ(source.reads, 1u);
+}
+
+// A failing read of standard input is the end of the input, as a closed one is.
+TEST(AskModel, TakesAFailingReadAsTheEndOfTheInput)
+{
+    PiecesSource source({"0\n"});
+    source.failure = EIO;
+    ConsoleInput in(source);
+    StringSink sink;
+    std::optional<std::string_view> model;
+    {
+        BufferedWriter out(sink, false);
+        model = ask_model(out, in);
+    }
+    EXPECT_EQ(model, std::nullopt);
+    EXPECT_EQ(sink.text(), std::string(prompt_text) + std::string(prompt_text));
 }
 
 } // namespace

@@ -277,6 +277,26 @@ const std::vector<FaultCase>& fault_cases()
              EXPECT_EQ(r.status, 0);
              EXPECT_EQ(s.image(), blank_image);
          }},
+        // Reading /proc/self/mem from its start fails at once: a list that opens but cannot
+        // be read, as on a failing disk.
+        {"the list cannot be read after it opened",
+         [](Scene& s) { fs::create_symlink("/proc/self/mem", s.dir / "ZT310.prg"); },
+         [](const Scene& s, const test::ProgramResult& r) {
+             EXPECT_EQ(r.out, prompt + "Error reading file: ZT310.prg\n");
+             EXPECT_EQ(r.err, "");
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(s.image(), blank_image);
+         }},
+        {"the list cannot be read and the image cannot be written",
+         [](Scene& s) {
+             fs::create_symlink("/proc/self/mem", s.dir / "ZT310.prg");
+             fs::create_directory(s.dir / "ZT310.bin");
+         },
+         [](const Scene&, const test::ProgramResult& r) {
+             EXPECT_EQ(r.out, prompt + "Error reading file: ZT310.prg\n"
+                                       "Error writing file: ZT310.bin\n");
+             EXPECT_EQ(r.status, 1);
+         }},
         {"standard input is closed",
          [](Scene& s) {
              s.write_list(two_entries);

@@ -388,6 +388,8 @@ TEST_F(Ztimage, RefusesABadCommandLineWithTheUsage)
         {{"check", "a.prg", "b.prg"}, "check takes one list file, or - for standard input"},
         {{"diff", "a.bin"}, "diff takes two image files"},
         {{"list", "--raw", "a.bin"}, "--raw goes with show only"},
+        {{"help", "extra"}, "help takes nothing else"},
+        {{"--version", "extra"}, "--version takes nothing else"},
     };
     for (const auto& [words, message] : cases) {
         const auto result = run(words);
@@ -416,13 +418,80 @@ TEST_F(Ztimage, SaysWhichFileCannotBeReadAndWhy)
     }
 }
 
+// A file or a standard input that opens but cannot be read is no empty file: the reading
+// fails, with the system's words for it. Reading /proc/self/mem from its start fails at once,
+// as a failing disk would.
+TEST_F(Ztimage, SaysWhenAFileOrStandardInputCannotBeRead)
+{
+    write("ZT310.bin", std::string(4096, '\xFF'));
+    fs::create_symlink("/proc/self/mem", dir_ / "failing.bin");
+    struct Case {
+        std::vector<std::string> words;
+        bool close_input;
+        fs::path input_path;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"check", "-"}, true, {}, "standard input: cannot read: Bad file descriptor"},
+        {{"show", "-"}, true, {}, "standard input: cannot read: Bad file descriptor"},
+        {{"check", "-"}, false, dir_.path(), "standard input: cannot read: Is a directory"},
+        {{"diff", "ZT310.bin", "-"},
+         false,
+         dir_.path(),
+         "standard input: cannot read: Is a directory"},
+        {{"check", "failing.bin"}, false, {}, "failing.bin: cannot read: Input/output error"},
+        {{"list", "failing.bin"}, false, {}, "failing.bin: cannot read: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        test::ProgramRun run;
+        run.program = ZTIMAGE_PATH;
+        run.arguments = c.words;
+        run.directory = dir_.path();
+        run.close_input = c.close_input;
+        run.input_path = c.input_path;
+        const auto result = test::run_program(run);
+        EXPECT_EQ(result.err, "ztimage: " + c.message + "\n") << c.message;
+        EXPECT_EQ(result.out, "") << c.message;
+        EXPECT_EQ(result.status, 2) << c.message;
+    }
+}
+
+// No input, however long, takes more room or time than the longest image (or, for a list, the
+// bounds of what check counts behind the end of the list).
+TEST_F(Ztimage, ReadsNoFurtherThanTheLongestImage)
+{
+    write("longest.bin", std::string(32768, '\xFF'));
+    write("longer.bin", std::string(32769, '\xFF'));
+    EXPECT_EQ(run({"show", "longest.bin"}).status, 0);
+    for (const std::string name : {"longer.bin", "/dev/zero"}) {
+        for (const std::string command : {"show", "list"}) {
+            const auto result = run({command, name});
+            EXPECT_EQ(result.err,
+                      "ztimage: " + name + ": is longer than any image (32768 bytes)\n");
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.status, 2);
+        }
+        const auto diff = run({"diff", "longest.bin", name});
+        EXPECT_EQ(diff.status, 2);
+    }
+    const auto zeros = run({"check", "/dev/zero"});
+    EXPECT_EQ(zeros.out, "/dev/zero:1: warning: this line ends the list before its first entry: "
+                         "not a number where one must begin\n"
+                         "0 entries, 0 errors, 1 warnings\n");
+    EXPECT_EQ(zeros.status, 1);
+}
+
 TEST_F(Ztimage, AFullStandardOutputIsAnError)
 {
     write("ZT310.bin", test::slot_of(0, 0) + blank_slots(255));
-    const auto result = test::run_program(
-        {ZTIMAGE_PATH, {"list", "ZT310.bin"}, dir_.path(), {}, {}, "/dev/full", false});
-    EXPECT_EQ(result.err, "ztimage: standard output: write failed\n");
-    EXPECT_EQ(result.status, 2);
+    write("ZT310.prg", "1 433125 145000\n");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"list", "ZT310.bin"}, {"check", "ZT310.prg"}}) {
+        const auto result =
+            test::run_program({ZTIMAGE_PATH, words, dir_.path(), {}, {}, "/dev/full", false});
+        EXPECT_EQ(result.err, "ztimage: standard output: write failed\n") << words[0];
+        EXPECT_EQ(result.status, 2) << words[0];
+    }
 }
 
 } // namespace

@@ -82,14 +82,11 @@ public:
 private:
     void take(std::string_view text)
     {
-        std::size_t i = 0;
-        for (; i < text.size() && !past_line_; ++i) {
-            take_on_line(text[i]);
-        }
-        for (; i < text.size(); ++i) {
+        const std::size_t rest = past_line_ ? 0 : take_on_line(text);
+        for (std::size_t i = rest; i < text.size(); ++i) {
             if (result_.has_text) { // only the line ends are left to count
-                const auto* lf =
-                    static_cast<const char*>(std::memchr(text.data() + i, '\n', text.size() - i));
+                const auto* lf = static_cast<const char*>(
+                    std::memchr(text.data() + i, '\n', text.size() - i));
                 partial_line_ = true;
                 if (lf == nullptr) {
                     return;
@@ -102,19 +99,25 @@ private:
             result_.has_text = result_.has_text || !is_white(c);
         }
     }
-    void take_on_line(char c)
+    // The part of `text` that belongs to the line the list ended on; gives how much that is.
+    std::size_t take_on_line(std::string_view text)
     {
-        if (c == '\n') {
-            past_line_ = true;
-        } else if (ctrl_z_ahead_ && !result_.ctrl_z_on_line && c == ctrl_z_byte) {
-            result_.ctrl_z_on_line = true;
-        } else if (result_.ctrl_z_on_line) {
-            if (!seen_after_ctrl_z_ && c != '\r') {
-                seen_after_ctrl_z_ = true;
-                result_.digit_after_ctrl_z = c >= '0' && c <= '9';
-            }
-            result_.text_after_ctrl_z = result_.text_after_ctrl_z || !is_white(c);
+        const std::size_t lf = std::min(text.find('\n'), text.size());
+        std::size_t i = 0;
+        if (ctrl_z_ahead_ && !result_.ctrl_z_on_line) {
+            i = std::min(text.find(ctrl_z_byte), lf);
+            result_.ctrl_z_on_line = i != lf;
+            i += result_.ctrl_z_on_line ? 1 : 0;
         }
+        for (; result_.ctrl_z_on_line && i < lf && !result_.text_after_ctrl_z; ++i) {
+            if (!seen_after_ctrl_z_ && text[i] != '\r') {
+                seen_after_ctrl_z_ = true;
+                result_.digit_after_ctrl_z = text[i] >= '0' && text[i] <= '9';
+            }
+            result_.text_after_ctrl_z = !is_white(text[i]);
+        }
+        past_line_ = lf != text.size();
+        return past_line_ ? lf + 1 : text.size();
     }
 
     bool ctrl_z_ahead_;

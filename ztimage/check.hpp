@@ -27,7 +27,7 @@
 namespace zt {
 
 inline constexpr std::uint64_t unread_line_bound = 1'000'000;
-inline constexpr std::uint64_t unread_byte_bound = 256u << 20;
+inline constexpr std::uint64_t unread_byte_bound = 64u << 20;
 
 struct CheckCounts {
     std::uint64_t entries = 0;

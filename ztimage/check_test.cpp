@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,84 @@ TEST(CheckList, CountsEntriesErrorsAndWarningsAndFailsOnlyForThoseTwo)
     EXPECT_EQ(check_status(counts), 0);
     checked(ok + "300 433125 145000\n", counts); // a warning alone
     EXPECT_EQ(check_status(counts), 1);
+}
+
+// Gives `text`, then NUL bytes without end, or a failure, as a device or a failing disk would.
+class EndlessSource final : public ByteSource {
+public:
+    EndlessSource(std::string text, int failure) : text_(std::move(text)), failure_(failure) {}
+    ReadResult read(std::span<char> into) override
+    {
+        if (at_ < text_.size()) {
+            const std::size_t n = std::min(into.size(), text_.size() - at_);
+            std::copy_n(text_.data() + at_, n, into.data());
+            at_ += n;
+            return {n, 0};
+        }
+        if (failure_ != 0) {
+            return {0, failure_};
+        }
+        std::fill(into.begin(), into.end(), '\0');
+        return {into.size(), 0};
+    }
+
+private:
+    std::string text_;
+    int failure_;
+    std::size_t at_ = 0;
+};
+
+struct Checked {
+    CheckOutcome outcome;
+    std::string report;
+};
+
+Checked check_source(ByteSource& source)
+{
+    StringSink sink;
+    Checked checked;
+    {
+        BufferedWriter out(sink, false);
+        checked.outcome = check_list(source, "L.prg", out);
+    }
+    checked.report = sink.text();
+    return checked;
+}
+
+TEST(CheckList, SaysWhenTheListCannotBeReadAndGivesNoCounts)
+{
+    for (const std::string& before : {std::string(), ok + ok, ok + "\nx\n"}) {
+        EndlessSource source(before, EIO);
+        const Checked checked = check_source(source);
+        EXPECT_EQ(checked.outcome.read_error, EIO) << before;
+        EXPECT_EQ(checked.report.find("entries,"), std::string::npos) << checked.report;
+    }
+}
+
+TEST(CheckList, StopsCountingUnreadLinesAtItsBound)
+{
+    std::string text = ok + "\n";
+    for (std::uint64_t i = 0; i <= unread_line_bound; ++i) {
+        text += "x\n";
+    }
+    MemorySource source(text);
+    EXPECT_EQ(check_source(source).report,
+              "L.prg:2: error: the list ends early at this blank line; more than 1000000 lines "
+              "after it will not be read\n1 entries, 1 errors, 0 warnings\n");
+}
+
+// Input without end, like /dev/zero: the line that ends the list never ends, and the check
+// looks no further than its byte bound.
+TEST(CheckList, EndsOnInputWithoutEnd)
+{
+    EndlessSource zeros("", 0);
+    EXPECT_EQ(check_source(zeros).report,
+              "L.prg:1: warning: this line ends the list before its first entry: not a number "
+              "where one must begin\n0 entries, 0 errors, 1 warnings\n");
+    EndlessSource after_a_blank_line(ok + "\n", 0);
+    EXPECT_EQ(check_source(after_a_blank_line).report,
+              "L.prg:2: error: the list ends early at this blank line; more than 0 lines after "
+              "it will not be read\n1 entries, 1 errors, 0 warnings\n");
 }
 
 } // namespace
