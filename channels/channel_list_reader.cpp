@@ -1,7 +1,5 @@
 #include "channels/channel_list_reader.hpp"
 
-#include "channels/digit_run.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -10,82 +8,9 @@ namespace zt {
 
 namespace {
 
+using namespace line_scan;
+
 constexpr char ctrl_z_byte = 26;
-constexpr char carriage_return = '\r';
-constexpr int no_character = -1; // what a cursor shows when the text has run out
-
-constexpr bool is_digit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// White space that may stand before a number. LF is white space too, but it ends the line, and
-// a number never continues on the next line.
-constexpr bool is_blank(int c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-// One more digit on a digit run's magnitude. Past 2^36 only the low 32 bits are kept, beside the
-// 2^36 bit that marks a run too long for any field, so a run of any length keeps the value
-// modulo 2^32 that the list gives it and still reads as too large for its field.
-constexpr std::uint64_t gather_digit(std::uint64_t magnitude, int c)
-{
-    constexpr std::uint64_t huge = std::uint64_t{1} << 36;
-    magnitude = magnitude * 10u + static_cast<std::uint64_t>(c - '0');
-    return magnitude < huge ? magnitude : (magnitude & 0xFFFFFFFFu) | huge;
-}
-
-// The largest magnitude each number takes without wrapping: the channel keeps 16 bits, the
-// values 32. A "-" allows one more (-32768, -2147483648).
-constexpr std::array<std::uint64_t, 3> largest_magnitude{32767, 2147483647, 2147483647};
-
-std::uint64_t load_little_endian(const char* p)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (unsigned i = 0; i < 8; ++i) {
-            swapped = swapped << 8 | (word >> (8 * i) & 0xFF);
-        }
-        word = swapped;
-    }
-    return word;
-}
-
-} // namespace
-
-// The bytes are read as one little-endian word, the first non-digit is found by its bits, and the
-// digits before it are combined pairwise, then in fours, then in eights.
-DigitRun take_up_to_eight_digits(const char* p)
-{
-    std::uint64_t word = load_little_endian(p) ^ 0x3030303030303030u; // digits become 0 to 9
-    // A byte is no digit when its upper half is set, or when adding 6 sets it (10 to 15). A
-    // carry out of such a byte can only spoil the bytes behind it, which are not used.
-    const std::uint64_t not_digit = (word | (word + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
-    const auto count = static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
-    if (count == 0) {
-        return {0, 0};
-    }
-    std::uint64_t v = word << (8 * (8 - count)); // leading zero digits fill the low bytes
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-    return {static_cast<std::uint32_t>(v), count};
-}
-
-namespace {
-
-// How a scan of a line's numbers came out.
-enum class Scan : std::uint8_t {
-    entry,
-    blank_line,
-    not_a_number,
-    sign_without_digit,
-    too_few_numbers,
-    met_carriage_return, // a CR stood where the line cursor looked: the line is read again
-};
 
 constexpr ListEnd reason_of(Scan scan)
 {
@@ -102,57 +27,6 @@ constexpr ListEnd reason_of(Scan scan)
     return ListEnd::not_a_number;
 }
 
-// Reads the three numbers of an entry from where the cursor stands into `numbers`, and marks in
-// `wrapped` those that do not fit their field.
-template <typename Cursor>
-Scan scan_numbers(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, std::uint8_t& wrapped)
-{
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        cursor.skip_blanks();
-        bool negative = false;
-        if (!is_digit(cursor.peek())) [[unlikely]] { // signs first, or no number at all
-            const int first = cursor.peek();
-            negative = first == '-';
-            if (negative) {
-                cursor.advance();
-            }
-            if (cursor.peek() == '+') {
-                cursor.advance();
-            }
-            if (const int next = cursor.peek(); !is_digit(next)) {
-                return next == carriage_return                  ? Scan::met_carriage_return
-                       : first == '-' || first == '+'           ? Scan::sign_without_digit
-                       : first != '\n' && first != no_character ? Scan::not_a_number
-                       : i == 0                                 ? Scan::blank_line
-                                                                : Scan::too_few_numbers;
-            }
-        }
-        const std::uint64_t magnitude = cursor.take_digits();
-        if (magnitude > largest_magnitude[i] + (negative ? 1u : 0u)) [[unlikely]] {
-            wrapped = static_cast<std::uint8_t>(wrapped | 1u << i);
-        }
-        const auto value = static_cast<std::uint32_t>(magnitude);
-        numbers[i] = negative ? 0u - value : value;
-    }
-    return Scan::entry;
-}
-
-ChannelEntry make_entry(const std::array<std::uint32_t, 3>& numbers)
-{
-    return ChannelEntry{static_cast<std::int16_t>(static_cast<std::uint16_t>(numbers[0])),
-                        static_cast<std::int32_t>(numbers[1]),
-                        static_cast<std::int32_t>(numbers[2])};
-}
-
-// [from, to) without the CRs at its end, which stand before the line's LF.
-std::string_view without_trailing_crs(const char* from, const char* to)
-{
-    while (to != from && to[-1] == carriage_return) {
-        --to;
-    }
-    return {from, static_cast<std::size_t>(to - from)};
-}
-
 // Just past the last LF of data[0, size), or 0 when there is none. A block ends in mid-line, so
 // the LF is near its end.
 std::size_t past_last_lf(const char* data, std::size_t size)
@@ -163,46 +37,7 @@ std::size_t past_last_lf(const char* data, std::size_t size)
     return size;
 }
 
-StrayCr stray_cr_in(std::string_view remark)
-{
-    return remark.find(carriage_return) == std::string_view::npos ? StrayCr::none
-                                                                  : StrayCr::in_remark;
-}
-
 } // namespace
-
-// A line that stands whole in the buffer, read where it stands. Its LF stops every loop, so none
-// needs a bound. CRs are shown as they are; the scan hands a line with a CR where it looks to the
-// character cursor.
-class ChannelListReader::LineCursor {
-public:
-    explicit LineCursor(const char* at) : at_(at) {}
-
-    [[nodiscard]] int peek() const { return static_cast<unsigned char>(*at_); }
-    void advance() { ++at_; }
-    void skip_blanks()
-    {
-        while (is_blank(peek())) {
-            ++at_;
-        }
-    }
-    // The magnitude of the digit run here (at least one digit); see gather_digit for a run too
-    // long for 32 bits. The buffer has room for the eight bytes read past the line's LF.
-    std::uint64_t take_digits()
-    {
-        const DigitRun run = take_up_to_eight_digits(at_);
-        at_ += run.count;
-        std::uint64_t magnitude = run.value;
-        while (is_digit(peek())) { // a ninth digit and more
-            magnitude = gather_digit(magnitude, *at_++);
-        }
-        return magnitude;
-    }
-    [[nodiscard]] const char* position() const { return at_; }
-
-private:
-    const char* at_;
-};
 
 // A line read one character at a time: a line with a CR where the numbers stand, or a line
 // longer than the buffer, which is refilled under it. A CR is passed over as if it were not
@@ -261,6 +96,7 @@ public:
         }
         return magnitude;
     }
+    std::uint64_t take_few_digits() { return take_digits(); }
     [[nodiscard]] bool stray() const { return stray_; }
     [[nodiscard]] bool ran_out() const { return ran_out_; }
 
@@ -306,6 +142,7 @@ public:
         parts_.numbers[parts_.numbers_found++].end = at_;
         return magnitude;
     }
+    std::uint64_t take_few_digits() { return take_digits(); }
 
 private:
     std::string_view line_;
@@ -362,55 +199,42 @@ void ChannelListReader::close()
 
 std::optional<ListLine> ChannelListReader::next_entry()
 {
-    if (ended_) {
-        return std::nullopt;
-    }
-    if (skip_pending_) {
-        skip_rest_of_long_line();
-    }
-    if (!whole_line_ready()) {
-        if (pos_ != text_end_ && state_ != SourceState::failed) {
-            return scan_with_char_cursor(pos_); // a line longer than the buffer
-        }
-        return end_of_text();
-    }
-    const std::size_t line_start = pos_;
-    LineCursor cursor(buffer_.data() + line_start);
-    std::array<std::uint32_t, 3> numbers{};
-    std::uint8_t wrapped = 0;
-    if (const Scan scan = scan_numbers(cursor, numbers, wrapped); scan != Scan::entry)
-        [[unlikely]] {
-        if (scan == Scan::met_carriage_return) {
-            return scan_with_char_cursor(line_start);
-        }
-        const auto stop = static_cast<std::size_t>(cursor.position() - buffer_.data());
-        return end_at_line(reason_of(scan), stop, false);
-    }
-    const char* rest = cursor.position();
-    if (*rest == '\n') {
-        pos_ = static_cast<std::size_t>(rest - buffer_.data()) + 1;
-        return ListLine{make_entry(numbers), ++line_, wrapped, StrayCr::none, {}};
-    }
-    const char* after_crs = rest;
-    while (*after_crs == carriage_return) {
-        ++after_crs;
-    }
-    if (after_crs != rest && is_digit(*after_crs)) { // a CR between digits of the third number
-        return scan_with_char_cursor(line_start);
-    }
-    const char* lf =
-        *after_crs == '\n'
-            ? after_crs
-            : static_cast<const char*>(std::memchr(
-                  after_crs, '\n',
-                  static_cast<std::size_t>(buffer_.data() + whole_lines_end_ - after_crs)));
-    pos_ = static_cast<std::size_t>(lf - buffer_.data()) + 1;
-    const std::string_view remark = without_trailing_crs(rest, lf);
-    return ListLine{make_entry(numbers), ++line_, wrapped, stray_cr_in(remark), remark};
+    std::optional<ListLine> next;
+    scan_entries([&next](const ListLine& line) {
+        next = line;
+        return false;
+    });
+    return next;
 }
 
-// The line at `line_start` once more, a character at a time: it holds a CR where the numbers
-// stand, or it is longer than the buffer.
+ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refused)
+{
+    if (ended_) {
+        return Step::ended;
+    }
+    if (!refused) {
+        if (skip_pending_) {
+            skip_rest_of_long_line();
+        }
+        if (whole_line_ready()) {
+            return Step::whole_lines;
+        }
+        if (pos_ == text_end_ || state_ == SourceState::failed) {
+            end_of_text();
+            return Step::ended;
+        }
+    }
+    // The line the whole-line scan refused, or one longer than the buffer.
+    const auto read = scan_with_char_cursor(pos_);
+    if (!read) {
+        return Step::ended;
+    }
+    line = *read;
+    return Step::line;
+}
+
+// The line at `line_start`, a character at a time: it holds a CR where the numbers stand, it is
+// no entry, or it is longer than the buffer.
 std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t line_start)
 {
     pos_ = line_start;

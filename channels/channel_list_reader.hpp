@@ -17,11 +17,13 @@
 #pragma once
 
 #include "channels/channel_entry.hpp"
+#include "channels/line_scan.hpp"
 #include "platform/byte_stream.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -68,6 +70,13 @@ struct ListLine {
     }
 };
 
+// A remark's stray CRs: any it holds, since those before the LF are not part of it.
+inline StrayCr stray_cr_in(std::string_view remark)
+{
+    return remark.find(line_scan::carriage_return) == std::string_view::npos ? StrayCr::none
+                                                                             : StrayCr::in_remark;
+}
+
 // Why and where the list ended.
 struct ListEnding {
     ListEnd reason = ListEnd::end_of_file;
@@ -111,6 +120,17 @@ public:
     // The next entry line, or nothing at the end of the list; after the end, nothing again.
     std::optional<ListLine> next_entry();
 
+    // Hands each entry line in turn to `take` (called with a const ListLine&), to the end of the
+    // list: what next_entry() would give, the lines that stand whole in the buffer taken in one
+    // loop with the reader's place kept in locals.
+    template <typename Take> void read_entries(Take&& take)
+    {
+        scan_entries([&take](const ListLine& line) {
+            take(line);
+            return true;
+        });
+    }
+
     // Why and where the list ended; meaningful once next_entry() has given nothing.
     [[nodiscard]] const ListEnding& ending() const { return ending_; }
 
@@ -125,14 +145,28 @@ public:
     void close();
 
 private:
-    class LineCursor;
     class CharCursor;
+    enum class Step : std::uint8_t { line, whole_lines, ended };
     enum class SourceState : std::uint8_t { reading, ended, cut, failed };
 
     static constexpr std::size_t buffer_size = 64 * 1024;
     // Room behind the bytes for the LF that a last line may lack, and for reading eight bytes
     // at a time up to the end of a line.
     static constexpr std::size_t padding = 16;
+
+    // Scans the line at `at`, which stands whole before `whole_end`: gives where the next line
+    // begins, with the line's entry, wrapped numbers, stray CRs and remark in `line` (all but its
+    // number); nullptr for a line that holds a CR where its numbers stand, or is no entry, which
+    // the character cursor takes.
+    static const char* scan_whole_line(const char* at, const char* whole_end, ListLine& line);
+    // Hands entry lines to `take` (called with a const ListLine&, giving false to stop) until the
+    // list ends: the lines that stand whole in the buffer in a loop of their own, everything
+    // else through slow_step().
+    template <typename Take> void scan_entries(Take&& take);
+    // Takes the reader on where the loop over whole lines cannot: skips the rest of a long line,
+    // refills the buffer, reads a line with the character cursor (the one at pos_ when the loop
+    // `refused` it), or ends the list. Gives a line in `line`, more whole lines, or the end.
+    Step slow_step(ListLine& line, bool refused);
 
     bool whole_line_ready();
     bool refill();
@@ -162,5 +196,83 @@ private:
     // padding behind the bytes it reads.
     std::array<char, buffer_size + padding> buffer_;
 };
+
+inline const char* ChannelListReader::scan_whole_line(const char* at, const char* whole_end,
+                                                      ListLine& line)
+{
+    using namespace line_scan;
+    LineCursor cursor(at);
+    std::array<std::uint32_t, 3> numbers{};
+    std::uint8_t wrapped = 0;
+    if (scan_numbers(cursor, numbers, wrapped) != Scan::entry) [[unlikely]] {
+        return nullptr;
+    }
+    line.entry = make_entry(numbers);
+    line.wrapped = wrapped;
+    const char* rest = cursor.position();
+    if (*rest == '\n') [[likely]] {
+        line.stray_cr = StrayCr::none;
+        line.remark = {};
+        return rest + 1;
+    }
+    const char* after_crs = rest;
+    while (*after_crs == carriage_return) {
+        ++after_crs;
+    }
+    if (after_crs != rest && is_digit(*after_crs)) { // a CR between digits of the third number
+        return nullptr;
+    }
+    const char* lf = *after_crs == '\n'
+                         ? after_crs
+                         : static_cast<const char*>(std::memchr(
+                               after_crs, '\n', static_cast<std::size_t>(whole_end - after_crs)));
+    line.remark = without_trailing_crs(rest, lf);
+    line.stray_cr = stray_cr_in(line.remark);
+    return lf + 1;
+}
+
+template <typename Take> void ChannelListReader::scan_entries(Take&& take)
+{
+    ListLine line;
+    bool whole = false;   // scanning whole lines, with the reader's place in the locals below
+    bool refused = false; // the whole-line scan left the line at pos_ to the character cursor
+    const char* at = nullptr;
+    const char* whole_end = nullptr;
+    std::uint64_t number = 0;
+    for (;;) {
+        const char* const next =
+            whole && at != whole_end ? scan_whole_line(at, whole_end, line) : nullptr;
+        if (next != nullptr) [[likely]] {
+            at = next;
+            line.number = ++number;
+        } else {
+            if (whole) {
+                refused = at != whole_end;
+                pos_ = static_cast<std::size_t>(at - buffer_.data());
+                line_ = number;
+                whole = false;
+            }
+            const Step step = slow_step(line, refused);
+            refused = false;
+            if (step == Step::ended) {
+                return;
+            }
+            if (step == Step::whole_lines) {
+                whole = true;
+                at = buffer_.data() + pos_;
+                whole_end = buffer_.data() + whole_lines_end_;
+                number = line_;
+                continue;
+            }
+        }
+        if (!take(static_cast<const ListLine&>(line))) {
+            if (whole) {
+                pos_ = static_cast<std::size_t>(at - buffer_.data());
+                line_ = number;
+            }
+            return;
+        }
+    }
+}
 
 } // namespace zt

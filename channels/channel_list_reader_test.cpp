@@ -1,6 +1,6 @@
 #include "channels/channel_list_reader.hpp"
 
-#include "channels/digit_run.hpp"
+#include "channels/line_scan.hpp"
 #include "tests/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -347,7 +347,7 @@ TEST(TakeUpToEightDigits, EqualsAPlainDigitLoopBeforeEveryByteValue)
     std::mt19937 random(3);
     std::uniform_int_distribution<int> digit('0', '9');
     std::uniform_int_distribution<int> any_byte(0, 255);
-    for (std::size_t count = 0; count <= 8; ++count) {
+    for (std::size_t count = 1; count <= 8; ++count) {
         for (int stop = 0; stop < 256; ++stop) {
             for (int sample = 0; sample < 20; ++sample) {
                 std::array<char, 8> bytes{};
@@ -362,7 +362,7 @@ TEST(TakeUpToEightDigits, EqualsAPlainDigitLoopBeforeEveryByteValue)
                 while (digits < 8 && bytes[digits] >= '0' && bytes[digits] <= '9') {
                     value = value * 10 + static_cast<std::uint32_t>(bytes[digits++] - '0');
                 }
-                const DigitRun run = take_up_to_eight_digits(bytes.data());
+                const line_scan::DigitRun run = line_scan::take_up_to_eight_digits(bytes.data());
                 ASSERT_EQ(run.count, digits) << test::hex(std::string_view(bytes.data(), 8));
                 ASSERT_EQ(run.value, value) << test::hex(std::string_view(bytes.data(), 8));
             }

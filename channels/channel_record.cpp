@@ -1,6 +1,8 @@
 #include "channels/channel_record.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace zt {
 
@@ -18,18 +20,60 @@ constexpr std::int32_t distance_from_base(const ValueField& field, std::int32_t 
                                      static_cast<std::uint32_t>(field.base));
 }
 
-void encode_into(std::uint8_t* block, std::int32_t value)
+// The bytes every block has, whatever its value: the digit marks and the closing bytes, byte 0
+// lowest.
+constexpr std::uint64_t block_marks = [] {
+    std::uint64_t marks = 0;
+    for (std::size_t i = 0; i < digit_fields.size(); ++i) {
+        marks |= std::uint64_t{digit_mark} << (8 * i);
+    }
+    for (std::size_t i = 0; i < closing_bytes.size(); ++i) {
+        marks |= std::uint64_t{closing_bytes[i]} << (8 * (digit_fields.size() + i));
+    }
+    return marks;
+}();
+
+// A count of 0 or more as its digit fields, byte 0 lowest: each field's bits of the count taken
+// where they stand and moved up to their byte.
+constexpr std::uint64_t fields_of(std::uint32_t count)
+{
+    std::uint64_t fields = 0;
+    for (std::size_t i = 0; i < digit_fields.size(); ++i) {
+        const DigitField& field = digit_fields[i];
+        const unsigned low = field.part_shift + field.shift;
+        fields |= (count & std::uint64_t{field_mask(field)} << low) << (8 * i - low);
+    }
+    return fields;
+}
+
+// The block of `value` as one word, byte 0 lowest: the digit fields below their marks.
+constexpr std::uint64_t block_word(std::int32_t value)
 {
     const std::int32_t step_count = divide_toward_zero(value, step_size);
+    if (step_count >= 0) [[likely]] { // the truncating divisions are then plain shifts
+        return block_marks | fields_of(static_cast<std::uint32_t>(step_count));
+    }
+    std::uint64_t word = block_marks;
     for (std::size_t i = 0; i < digit_fields.size(); ++i) {
         const DigitField& field = digit_fields[i];
         // The masks act on the two's-complement pattern, taken on an unsigned copy.
         const auto part =
             static_cast<std::uint32_t>(divide_toward_zero(step_count, 1u << field.part_shift));
-        block[i] =
-            static_cast<std::uint8_t>(digit_mark | (part >> field.shift & field_mask(field)));
+        word |= std::uint64_t{part >> field.shift & field_mask(field)} << (8 * i);
     }
-    std::copy(closing_bytes.begin(), closing_bytes.end(), block + digit_fields.size());
+    return word;
+}
+
+void encode_into(std::uint8_t* block, std::int32_t value)
+{
+    const std::uint64_t word = block_word(value);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(block, &word, sizeof word);
+    } else {
+        for (std::size_t i = 0; i < sizeof word; ++i) {
+            block[i] = static_cast<std::uint8_t>(word >> (8 * i));
+        }
+    }
 }
 
 } // namespace

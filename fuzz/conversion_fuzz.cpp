@@ -23,10 +23,10 @@ struct Conversion {
     std::string warnings;
 };
 
-void convert(std::string_view bytes, Conversion& result)
+void convert(std::string_view bytes, std::size_t piece, Conversion& result)
 {
     static zt::ChannelListReader list;
-    zt::MemorySource source(bytes);
+    zt::fuzz::PieceSource source(bytes, piece);
     list.open(source);
     zt::StringSink echo;
     zt::StringSink warnings;
@@ -78,18 +78,21 @@ Expected expected_of(const zt::fuzz::PlainReading& reading)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes = zt::fuzz::as_text(data, size);
-    static Conversion conversion;
-    conversion.image.make_blank();
-    convert(bytes, conversion);
     const zt::fuzz::PlainReading reading = zt::fuzz::read_plainly(bytes);
     const Expected expected = expected_of(reading);
-    require(conversion.count == reading.lines.size(), "every entry is counted");
-    require(conversion.echo == expected.echo, "each entry's record is echoed, in list order");
-    const auto image = conversion.image.bytes();
-    require(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()) ==
-                expected.image,
-            "the image holds the last record for each channel, blank elsewhere");
-    require(conversion.warnings == expected.warnings,
-            "one warning for each channel with no slot, naming it");
+    // Read whole, and in pieces, so that the buffer is refilled under lines of every length.
+    for (const std::size_t piece : {size + 1, std::size_t{7}}) {
+        static Conversion conversion;
+        conversion.image.make_blank();
+        convert(bytes, piece, conversion);
+        require(conversion.count == reading.lines.size(), "every entry is counted");
+        require(conversion.echo == expected.echo, "each entry's record is echoed, in list order");
+        const auto image = conversion.image.bytes();
+        require(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()) ==
+                    expected.image,
+                "the image holds the last record for each channel, blank elsewhere");
+        require(conversion.warnings == expected.warnings,
+                "one warning for each channel with no slot, naming it");
+    }
     return 0;
 }

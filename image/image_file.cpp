@@ -16,11 +16,11 @@ bool ImageBytes::place_record(std::int16_t channel, const ChannelRecord& record)
         return false;
     }
     const std::size_t offset = slot_offset(channel);
-    if (offset > size_) { // the slots between the image's end and this one stay blank
+    if (offset >= size_) [[unlikely]] { // the slots between the image's end and this one stay blank
         std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(size_),
                   bytes_.begin() + static_cast<std::ptrdiff_t>(offset), blank_byte);
+        size_ = image_length_for(channel);
     }
-    size_ = std::max(size_, image_length_for(channel));
     std::copy(record.begin(), record.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
     return true;
 }

@@ -5,21 +5,6 @@
 
 namespace zt {
 
-namespace {
-
-// "XX  " for every byte value: the characters of a group and one more, so that a group is one
-// four-byte store.
-constexpr auto hex_groups = [] {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    std::array<std::array<char, 4>, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b) {
-        table[b] = {digits[b >> 4], digits[b & 0x0F], ' ', ' '};
-    }
-    return table;
-}();
-
-} // namespace
-
 void write_hex_groups(char* out, std::span<const std::uint8_t> bytes)
 {
     for (const std::uint8_t b : bytes) {
@@ -30,12 +15,13 @@ void write_hex_groups(char* out, std::span<const std::uint8_t> bytes)
 
 std::string hex_text(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.empty()) {
-        return {};
+    std::string text;
+    for (const std::uint8_t b : bytes) {
+        text.append(hex_groups[b].data(), 3);
     }
-    std::string text(3 * bytes.size() + 1, ' ');
-    write_hex_groups(text.data(), bytes);
-    text.resize(3 * bytes.size() - 1);
+    if (!text.empty()) {
+        text.pop_back(); // the last group's space
+    }
     return text;
 }
 

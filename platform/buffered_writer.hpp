@@ -4,20 +4,80 @@
 #include "platform/byte_stream.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zt {
+
+// "XX  " for every byte value: the characters of a group and one more, so that a group is one
+// four-byte store.
+inline constexpr std::array<std::array<char, 4>, 256> hex_groups = [] {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::array<std::array<char, 4>, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        table[b] = {digits[b >> 4], digits[b & 0x0F], ' ', ' '};
+    }
+    return table;
+}();
 
 // Writes "XX " for every byte, byte 0 first: two upper-case hex digits and a space, 3 x n
 // characters in all. REQUIRES: room for one more character behind them, which may be written
 // over (each group is stored as four characters, the next group's store covering the fourth).
 void write_hex_groups(char* out, std::span<const std::uint8_t> bytes);
+
+// "Fa Fb  " for the low nibbles a and b (a in the index's low four bits): the groups of two bytes
+// whose upper nibbles are F, and two characters more, so that a pair is one eight-byte store.
+inline constexpr std::array<std::array<char, 8>, 256> f_pair_groups = [] {
+    std::array<std::array<char, 8>, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto& a = hex_groups[0xF0 | (i & 0x0F)];
+        const auto& b = hex_groups[0xF0 | i >> 4];
+        table[i] = {a[0], a[1], ' ', b[0], b[1], ' ', ' ', ' '};
+    }
+    return table;
+}();
+
+// The same for a fixed number of bytes, a multiple of 8. REQUIRES: room for two more characters
+// behind the groups, which may be written over. When every byte's upper nibble is F, as in every
+// channel record, the groups are written two at a time from f_pair_groups; otherwise one at a
+// time, with no loop around them.
+template <std::size_t size>
+void write_hex_groups(char* out, std::span<const std::uint8_t, size> bytes)
+{
+    static_assert(size % 8 == 0);
+    constexpr std::uint64_t upper_nibbles = 0xF0F0F0F0F0F0F0F0u;
+    std::array<std::uint64_t, size / 8> words{};
+    std::memcpy(words.data(), bytes.data(), size);
+    std::uint64_t all = upper_nibbles;
+    for (const std::uint64_t word : words) {
+        all &= word;
+    }
+    if (std::endian::native == std::endian::little && all == upper_nibbles) {
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            // Each 16-bit lane's low byte becomes its two low nibbles, the lower byte's lowest.
+            std::uint64_t pairs = words[w] & ~upper_nibbles;
+            pairs |= pairs >> 4;
+            for (std::size_t k = 0; k < 4; ++k) {
+                std::memcpy(out + 24 * w + 6 * k, f_pair_groups[pairs >> (16 * k) & 0xFF].data(),
+                            8);
+            }
+        }
+        return;
+    }
+    [&]<std::size_t... i>(std::index_sequence<i...>)
+    {
+        (std::memcpy(out + 3 * i, hex_groups[bytes[i]].data(), 4), ...);
+    }
+    (std::make_index_sequence<size>());
+}
 
 // "F0 F1 FC": the bytes as hex pairs with one space between, as a message shows them.
 std::string hex_text(std::span<const std::uint8_t> bytes);
@@ -62,6 +122,17 @@ public:
     {
         write_hex_groups(reserve(3 * bytes.size() + 1), bytes);
         commit(3 * bytes.size());
+    }
+    // "XX " for each of a fixed number of bytes, then a line end: an echo line.
+    template <std::size_t size> void put_hex_line(std::span<const std::uint8_t, size> bytes)
+    {
+        char* const line = reserve(3 * size + 2);
+        write_hex_groups(line, bytes);
+        line[3 * size] = '\n';
+        commit(3 * size + 1);
+        if (flush_each_line_) {
+            flush();
+        }
     }
 
     // Room for `size` bytes (at most the buffer's 64 KiB) to be filled and then taken with

@@ -92,7 +92,8 @@ TEST(HexGroups, WriteEveryByteAsPrintfDoes)
         out.put_hex_groups(bytes);
     }
     EXPECT_EQ(sink.text(), expected);
-    EXPECT_EQ(hex_text(bytes), expected.substr(0, expected.size() - 1));
+    const std::string text = hex_text(bytes);
+    EXPECT_EQ(text, expected.substr(0, expected.size() - 1));
     EXPECT_EQ(hex_text({}), "");
 }
 

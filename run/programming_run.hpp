@@ -62,8 +62,7 @@ void warn_no_slot(BufferedWriter& warnings, std::string_view image_name, std::in
 // Prints the record's 16 bytes as "%02X " groups, byte 0 first, and a line end.
 inline void echo_record(BufferedWriter& out, const ChannelRecord& record)
 {
-    out.put_hex_groups(record);
-    out.end_line();
+    out.put_hex_line(std::span<const std::uint8_t, std::tuple_size_v<ChannelRecord>>(record));
 }
 
 // Prints the blank line, the completion line and the count line.
@@ -78,14 +77,14 @@ std::uint64_t convert_list(ChannelListReader& list, Image& image, BufferedWriter
                            BufferedWriter& warnings, std::string_view image_name)
 {
     std::uint64_t programmed_count = 0;
-    while (const auto line = list.next_entry()) {
-        const ChannelRecord record = encode_channel(line->entry);
+    list.read_entries([&](const ListLine& line) {
+        const ChannelRecord record = encode_channel(line.entry);
         echo_record(out, record);
-        if (!image.place_record(line->entry.channel, record)) [[unlikely]] {
-            warn_no_slot(warnings, image_name, line->entry.channel);
+        if (!image.place_record(line.entry.channel, record)) [[unlikely]] {
+            warn_no_slot(warnings, image_name, line.entry.channel);
         }
         ++programmed_count;
-    }
+    });
     return programmed_count;
 }
 

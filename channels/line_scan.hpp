@@ -1,0 +1,226 @@
+// The scan of a line that stands whole in the reader's buffer: the rules of a number, and the
+// fast ways of following them, each in one small function with its contract. The reader's own
+// slower paths (channels/channel_list_reader.cpp) follow the same rules through scan_numbers()
+// with a cursor of their own; the tests hold the fast steps to plain twins.
+#pragma once
+
+#include "channels/channel_entry.hpp"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace zt {
+
+namespace line_scan {
+
+inline constexpr char carriage_return = '\r';
+inline constexpr int no_character = -1; // what a cursor shows when the text has run out
+
+constexpr bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// White space that may stand before a number. LF is white space too, but it ends the line, and
+// a number never continues on the next line.
+constexpr bool is_blank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// One more digit on a digit run's magnitude. Past 2^36 only the low 32 bits are kept, beside the
+// 2^36 bit that marks a run too long for any field, so a run of any length keeps the value
+// modulo 2^32 that the list gives it and still reads as too large for its field.
+constexpr std::uint64_t gather_digit(std::uint64_t magnitude, int c)
+{
+    constexpr std::uint64_t huge = std::uint64_t{1} << 36;
+    magnitude = magnitude * 10u + static_cast<std::uint64_t>(c - '0');
+    return magnitude < huge ? magnitude : (magnitude & 0xFFFFFFFFu) | huge;
+}
+
+// The largest magnitude each number takes without wrapping: the channel keeps 16 bits, the
+// values 32. A "-" allows one more (-32768, -2147483648).
+inline constexpr std::array<std::uint64_t, 3> largest_magnitude{32767, 2147483647, 2147483647};
+
+inline std::uint64_t load_little_endian(const char* p)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            swapped = swapped << 8 | (word >> (8 * i) & 0xFF);
+        }
+        word = swapped;
+    }
+    return word;
+}
+
+struct DigitRun {
+    std::uint32_t value = 0; // the digits' value
+    unsigned count = 0;      // how many digits, 1 to 8
+};
+
+// The value of the decimal digits at `p`, at most eight, and how many there are. REQUIRES: a
+// digit at p, and eight readable bytes there; the bytes behind the first non-digit are read but
+// never used.
+// The bytes are read as one little-endian word, the first non-digit is found by its bits, and the
+// digits before it are combined pairwise, then in fours, then in eights.
+inline DigitRun take_up_to_eight_digits(const char* p)
+{
+    std::uint64_t word = load_little_endian(p) ^ 0x3030303030303030u; // digits become 0 to 9
+    // A byte is no digit when its upper half is set, or when adding 6 sets it (10 to 15). A
+    // carry out of such a byte can only spoil the bytes behind it, which are not used.
+    const std::uint64_t not_digit = (word | (word + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+    const auto count = static_cast<unsigned>(std::countr_zero(not_digit)) / 8; // 1 to 8
+    std::uint64_t v = word << (8 * (8 - count)); // leading zero digits fill the low bytes
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+    return {static_cast<std::uint32_t>(v), count};
+}
+
+// How a scan of a line's numbers came out.
+enum class Scan : std::uint8_t {
+    entry,
+    blank_line,
+    not_a_number,
+    sign_without_digit,
+    too_few_numbers,
+    met_carriage_return, // a CR stood where the line cursor looked: the line is read again
+};
+
+// Takes the digits of number `index` (0 the channel, 1 the first value, 2 the second) where the
+// cursor stands, at least one, into `number`, negated when `negative`, and marks the number in
+// `wrapped` when it does not fit its field.
+template <std::size_t index, typename Cursor>
+void take_number(Cursor& cursor, bool negative, std::uint32_t& number, std::uint8_t& wrapped)
+{
+    // A channel has few digits, a value many: each is taken the way that suits it.
+    const std::uint64_t magnitude = index == 0 ? cursor.take_few_digits() : cursor.take_digits();
+    if (magnitude > largest_magnitude[index] + (negative ? 1u : 0u)) [[unlikely]] {
+        wrapped = static_cast<std::uint8_t>(wrapped | 1u << index);
+    }
+    const auto value = static_cast<std::uint32_t>(magnitude);
+    number = negative ? 0u - value : value;
+}
+
+// Reads number `index` of an entry from where the cursor stands: blanks, an optional "-", an
+// optional "+", digits.
+template <std::size_t index, typename Cursor>
+Scan scan_number(Cursor& cursor, std::uint32_t& number, std::uint8_t& wrapped)
+{
+    cursor.skip_blanks();
+    if (is_digit(cursor.peek())) [[likely]] {
+        take_number<index>(cursor, false, number, wrapped);
+        return Scan::entry;
+    }
+    const int first = cursor.peek();
+    const bool negative = first == '-';
+    if (negative) {
+        cursor.advance();
+    }
+    if (cursor.peek() == '+') {
+        cursor.advance();
+    }
+    if (const int next = cursor.peek(); !is_digit(next)) {
+        return next == carriage_return                  ? Scan::met_carriage_return
+               : first == '-' || first == '+'           ? Scan::sign_without_digit
+               : first != '\n' && first != no_character ? Scan::not_a_number
+               : index == 0                             ? Scan::blank_line
+                                                        : Scan::too_few_numbers;
+    }
+    take_number<index>(cursor, negative, number, wrapped);
+    return Scan::entry;
+}
+
+// Reads the three numbers of an entry in turn into `numbers`; the first that is missing ends
+// the scan.
+template <typename Cursor>
+Scan scan_numbers(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, std::uint8_t& wrapped)
+{
+    Scan scan = scan_number<0>(cursor, numbers[0], wrapped);
+    if (scan == Scan::entry) {
+        scan = scan_number<1>(cursor, numbers[1], wrapped);
+    }
+    if (scan == Scan::entry) {
+        scan = scan_number<2>(cursor, numbers[2], wrapped);
+    }
+    return scan;
+}
+
+inline ChannelEntry make_entry(const std::array<std::uint32_t, 3>& numbers)
+{
+    return ChannelEntry{static_cast<std::int16_t>(static_cast<std::uint16_t>(numbers[0])),
+                        static_cast<std::int32_t>(numbers[1]),
+                        static_cast<std::int32_t>(numbers[2])};
+}
+
+// [from, to) without the CRs at its end, which stand before the line's LF.
+inline std::string_view without_trailing_crs(const char* from, const char* to)
+{
+    while (to != from && to[-1] == carriage_return) {
+        --to;
+    }
+    return {from, static_cast<std::size_t>(to - from)};
+}
+
+// A line that stands whole in the buffer, read where it stands. Its LF stops every loop, so none
+// needs a bound. CRs are shown as they are; the scan hands a line with a CR where it looks to the
+// character cursor.
+class LineCursor {
+public:
+    explicit LineCursor(const char* at) : at_(at) {}
+
+    [[nodiscard]] int peek() const { return static_cast<unsigned char>(*at_); }
+    void advance() { ++at_; }
+    void skip_blanks()
+    {
+        if (peek() == ' ') [[likely]] { // numbers are most often one space apart
+            ++at_;
+        }
+        while (is_blank(peek())) {
+            ++at_;
+        }
+    }
+    // The magnitude of the digit run here (at least one digit); see gather_digit for a run too
+    // long for 32 bits. The buffer has room for the eight bytes read past the line's LF.
+    std::uint64_t take_digits()
+    {
+        const DigitRun run = take_up_to_eight_digits(at_);
+        at_ += run.count;
+        std::uint64_t magnitude = run.value;
+        if (run.count == 8) [[unlikely]] {
+            while (is_digit(peek())) { // a ninth digit and more
+                magnitude = gather_digit(magnitude, *at_++);
+            }
+        }
+        return magnitude;
+    }
+    // The same, a digit at a time: quicker for the one to four digits of a channel.
+    std::uint64_t take_few_digits()
+    {
+        std::uint64_t magnitude = static_cast<unsigned char>(*at_++) - std::uint64_t{'0'};
+        for (int digits = 1; is_digit(peek()); ++digits) {
+            if (digits == 9) [[unlikely]] { // past nine digits, as gather_digit keeps them
+                while (is_digit(peek())) {
+                    magnitude = gather_digit(magnitude, *at_++);
+                }
+                break;
+            }
+            magnitude = magnitude * 10 + (static_cast<unsigned char>(*at_++) - std::uint64_t{'0'});
+        }
+        return magnitude;
+    }
+    [[nodiscard]] const char* position() const { return at_; }
+
+private:
+    const char* at_;
+};
+
+} // namespace line_scan
+} // namespace zt
