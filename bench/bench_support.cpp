@@ -6,23 +6,43 @@ namespace zt::bench {
 
 namespace {
 
-constexpr std::uint64_t step_count_range = 1u << 18; // the counts a block holds as written
+// The sequence and the choices of bench/generate_list.awk, so that both give the same lists.
+class ListGenerator {
+public:
+    ChannelEntry next(std::size_t i)
+    {
+        const auto channel = static_cast<std::int16_t>(i % 256 + 1);
+        const std::int32_t first = value(216000, 30000000);
+        const std::int32_t second = value(0, 30000000);
+        return {channel, first, second};
+    }
+
+private:
+    std::uint64_t next_random()
+    {
+        seed_ = seed_ * 48271 % 2147483647; // MINSTD
+        return seed_;
+    }
+    std::int32_t value(std::int32_t low, std::int32_t high)
+    {
+        const auto span = static_cast<std::uint64_t>(high - low);
+        if (next_random() % 4 != 0) {
+            return low + static_cast<std::int32_t>(125 * (next_random() % (span / 125 + 1)));
+        }
+        return low + static_cast<std::int32_t>(next_random() % (span + 1));
+    }
+
+    std::uint64_t seed_ = 20261222;
+};
 
 } // namespace
-
-ChannelEntry generated_entry(std::size_t i)
-{
-    const auto channel = static_cast<std::int16_t>(i % 256 + 1);
-    const auto first = static_cast<std::int32_t>(216000 + 125 * (i * 7919 % step_count_range));
-    const auto second = static_cast<std::int32_t>(125 * (i * 104729 % step_count_range));
-    return {channel, first, second};
-}
 
 std::string generated_list(std::size_t count, std::string_view line_end, std::string_view remark)
 {
     std::string text;
+    ListGenerator generator;
     for (std::size_t i = 0; i < count; ++i) {
-        const ChannelEntry entry = generated_entry(i);
+        const ChannelEntry entry = generator.next(i);
         text += std::to_string(entry.channel);
         text += ' ';
         text += std::to_string(entry.first_value);
@@ -38,8 +58,9 @@ std::vector<ChannelEntry> generated_entries(std::size_t count)
 {
     std::vector<ChannelEntry> entries;
     entries.reserve(count);
+    ListGenerator generator;
     for (std::size_t i = 0; i < count; ++i) {
-        entries.push_back(generated_entry(i));
+        entries.push_back(generator.next(i));
     }
     return entries;
 }

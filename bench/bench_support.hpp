@@ -1,6 +1,7 @@
-// What the micro-benchmarks share: generated channel lists, the same kind as
-// bench/run_benchmarks.sh writes (channels cycling 1 to 256, values that are multiples of 125
-// spread over what a block can hold, one entry a line), and the sums for their counters.
+// What the micro-benchmarks share: generated channel lists, the same as bench/run_benchmarks.sh
+// writes (bench/generate_list.awk: channels cycling 1 to 256, first values from 216000 to
+// 30000000 and second values from 0 to 30000000, three in four on the 125 grid and the rest
+// arbitrary, from one fixed pseudo-random sequence), and the sums for their counters.
 #pragma once
 
 #include "channels/channel_entry.hpp"
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace zt::bench {
-
-// Entry i of a generated list.
-ChannelEntry generated_entry(std::size_t i);
 
 // The first `count` entries as list text, each line "CHANNEL FIRST SECOND", then `remark`, then
 // `line_end`.

@@ -18,10 +18,10 @@ void scan_list(benchmark::State& state, const std::string& text, std::size_t ent
         MemorySource source(text);
         reader->open(source);
         std::size_t count = 0;
-        while (const auto line = reader->next_entry()) {
-            benchmark::DoNotOptimize(line->entry);
+        reader->read_entries([&count](const ListLine& line) {
+            benchmark::DoNotOptimize(line.entry);
             ++count;
-        }
+        });
         reader->close();
         if (count != entries) {
             state.SkipWithError("the reader delivered a wrong number of entries");

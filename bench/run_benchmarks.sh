@@ -4,13 +4,15 @@
 #   bench/run_benchmarks.sh [--smoke] [--build-dir DIR]
 #
 # Builds the "bench" preset (or takes the build in DIR, configured with ZT_BUILD_BENCHMARKS=ON),
-# generates lists of 256, 1,000,000 and 10,000,000 entries in a scratch directory (channels
-# cycling 1 to 256, values that are multiples of 125 within what a block holds, LF line ends),
-# and runs the built ztprog on each as a whole process, standard input "1" and standard output
-# /dev/null, several times, each run beside a run of `wc -l` on the same list. It prints the
-# median times, entries per second, peak resident memory and the ratio to `wc -l`, and then
-# compares many starts of a 256-entry run with as many starts of a program that only returns 0,
-# built and linked as ztprog is.
+# generates lists of 256, 1,000,000 and 10,000,000 entries in a scratch directory
+# (bench/generate_list.awk: a list like a real plan, channels cycling 1 to 256, values of varying
+# length, LF line ends), and runs the built ztprog on each as a whole process, standard input
+# "1" and standard output /dev/null, several times, each run beside a run of `wc -l` on the same
+# list. It prints the median times, entries per second, peak resident memory and the ratio to
+# `wc -l`; then the instructions ztprog spends on each entry of a 100,000-entry list with LF and
+# with CR LF line ends, counted by valgrind's callgrind (which counts the same for the same run,
+# however busy the machine); and last it compares many starts of a 256-entry run with as many
+# starts of a program that only returns 0, built and linked as ztprog is.
 #
 # --smoke runs the micro-benchmarks briefly and the end-to-end part on the small sizes once, to
 # show that everything builds and runs; its figures mean nothing. The script fails only when a
@@ -62,13 +64,10 @@ printf '1\n' >"$scratch/answer"
 echo "== micro-benchmarks"
 "$micro" "${micro_options[@]}"
 
-# The list of $1 entries, as bench/bench_support.cpp generates it.
+# The list of $1 entries, LF line ends (CR LF with $2 = crlf), as bench/bench_support.cpp
+# generates it too.
 generate_list() {
-  awk -v n="$1" 'BEGIN {
-    for (i = 0; i < n; i++)
-      printf "%d %d %d\n", i % 256 + 1, 216000 + 125 * (i * 7919 % 262144),
-        125 * (i * 104729 % 262144)
-  }'
+  awk -v n="$1" -v crlf="$([ "${2:-}" = crlf ] && echo 1 || echo 0)" -f bench/generate_list.awk
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -116,6 +115,35 @@ done
 if [ -n "${median_ms[10000000]:-}" ]; then
   awk -v a="${median_ms[1000000]}" -v b="${median_ms[10000000]}" \
     'BEGIN { printf "10,000,000 entries take %.2f times the time of 1,000,000\n", b / a }'
+fi
+
+echo
+if command -v valgrind >/dev/null 2>&1; then
+  # The instructions of a run on an empty list are taken off, so that what is left is the cost
+  # of the entries alone.
+  n=100000
+  $smoke && n=1000
+  echo "== instructions per entry (callgrind): $n entries, the run on an empty list taken off"
+  dir=$scratch/callgrind
+  mkdir "$dir"
+  instructions() {
+    (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$ztprog" \
+      <"$scratch/answer" 2>&1 >/dev/null | sed -n 's/.*Collected : *//p')
+  }
+  : >"$dir/ZT310.prg"
+  empty=$(instructions)
+  declare -A per_entry
+  for line_end in lf crlf; do
+    generate_list "$n" "$line_end" >"$dir/ZT310.prg"
+    all=$(instructions)
+    per_entry[$line_end]=$(awk -v a="$all" -v e="$empty" -v n="$n" 'BEGIN { printf "%.1f", (a - e) / n }')
+    printf '%6s: %d instructions, %d for the empty list, %s an entry\n' "$line_end" "$all" "$empty" \
+      "${per_entry[$line_end]}"
+  done
+  awk -v l="${per_entry[lf]}" -v c="${per_entry[crlf]}" \
+    'BEGIN { printf "CR LF costs %.3f times LF an entry\n", c / l }'
+else
+  echo "== instructions per entry: skipped, valgrind is not installed"
 fi
 
 echo

@@ -84,6 +84,26 @@ inline DigitRun take_up_to_eight_digits(const char* p)
     return {static_cast<std::uint32_t>(v), count};
 }
 
+// The same for at most four digits. REQUIRES: a digit at p, and four readable bytes there. The
+// count needs no test for four digits: the 32 bits stand below a set bit 32, which the count of
+// trailing zeros always meets.
+inline DigitRun take_up_to_four_digits(const char* p)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = (word >> 24) | (word >> 8 & 0xFF00u) | (word << 8 & 0xFF0000u) | (word << 24);
+    }
+    word ^= 0x30303030u;
+    const std::uint32_t not_digit = (word | (word + 0x06060606u)) & 0xF0F0F0F0u;
+    const auto count =
+        static_cast<unsigned>(std::countr_zero(not_digit | std::uint64_t{1} << 32)) / 8; // 1 to 4
+    std::uint32_t v = word << (8 * (4 - count)); // leading zero digits fill the low bytes
+    v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFFu;
+    return {v, count};
+}
+
 // How a scan of a line's numbers came out.
 enum class Scan : std::uint8_t {
     entry,
@@ -178,11 +198,10 @@ public:
 
     [[nodiscard]] int peek() const { return static_cast<unsigned char>(*at_); }
     void advance() { ++at_; }
+    // A loop, so that each blank is a foreseen branch and the next number's digits can be read
+    // before the blank itself is: the scan's speed is the length of that chain.
     void skip_blanks()
     {
-        if (peek() == ' ') [[likely]] { // numbers are most often one space apart
-            ++at_;
-        }
         while (is_blank(peek())) {
             ++at_;
         }
@@ -194,25 +213,22 @@ public:
         const DigitRun run = take_up_to_eight_digits(at_);
         at_ += run.count;
         std::uint64_t magnitude = run.value;
-        if (run.count == 8) [[unlikely]] {
-            while (is_digit(peek())) { // a ninth digit and more
-                magnitude = gather_digit(magnitude, *at_++);
-            }
+        // Asked of the character itself, not of the count: a value has eight digits as often as
+        // not, but a ninth hardly ever, so this branch is always foreseen.
+        while (is_digit(peek())) { // a ninth digit and more
+            magnitude = gather_digit(magnitude, *at_++);
         }
         return magnitude;
     }
-    // The same, a digit at a time: quicker for the one to four digits of a channel.
+    // The same for the one to four digits of a channel, four at a time (the fifth and more one
+    // by one): no branch depends on how many there are.
     std::uint64_t take_few_digits()
     {
-        std::uint64_t magnitude = static_cast<unsigned char>(*at_++) - std::uint64_t{'0'};
-        for (int digits = 1; is_digit(peek()); ++digits) {
-            if (digits == 9) [[unlikely]] { // past nine digits, as gather_digit keeps them
-                while (is_digit(peek())) {
-                    magnitude = gather_digit(magnitude, *at_++);
-                }
-                break;
-            }
-            magnitude = magnitude * 10 + (static_cast<unsigned char>(*at_++) - std::uint64_t{'0'});
+        const DigitRun run = take_up_to_four_digits(at_);
+        at_ += run.count;
+        std::uint64_t magnitude = run.value;
+        while (is_digit(peek())) { // a fifth digit and more
+            magnitude = gather_digit(magnitude, *at_++);
         }
         return magnitude;
     }
