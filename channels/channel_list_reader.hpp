@@ -152,7 +152,7 @@ private:
     static constexpr std::size_t buffer_size = 64 * 1024;
     // Room behind the bytes for the LF that a last line may lack, and for reading eight bytes
     // at a time up to the end of a line.
-    static constexpr std::size_t padding = 16;
+    static constexpr std::size_t padding = 32;
 
     // Scans the line at `at`, which stands whole before `whole_end`: gives where the next line
     // begins, with the line's entry, wrapped numbers, stray CRs and remark in `line` (all but its
@@ -201,8 +201,15 @@ inline const char* ChannelListReader::scan_whole_line(const char* at, const char
                                                       ListLine& line)
 {
     using namespace line_scan;
-    LineCursor cursor(at);
     std::array<std::uint32_t, 3> numbers{};
+    if (const char* next = scan_simple_line(at, numbers)) [[likely]] {
+        line.entry = make_entry(numbers);
+        line.wrapped = 0; // four digits and eight fit their fields
+        line.stray_cr = StrayCr::none;
+        line.remark = {};
+        return next;
+    }
+    LineCursor cursor(at);
     std::uint8_t wrapped = 0;
     if (scan_numbers(cursor, numbers, wrapped) != Scan::entry) [[unlikely]] {
         return nullptr;

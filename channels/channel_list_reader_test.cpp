@@ -416,5 +416,70 @@ TEST(ChannelListReader, ReadsEveryByteValueNextToDigitsByItsRule)
     }
 }
 
+// The mask scan of the simplest lines against the line cursor's scan of the same lines: for
+// lines of every shape near the simple one, whatever the mask scan takes it must take as the
+// line cursor reads it, and every line of the simple shape it must take.
+TEST(ScanSimpleLine, TakesEveryLineOfTheSimpleShapeAsTheLineCursorReadsIt)
+{
+    std::mt19937 random(17);
+    const auto digits = [&random](std::size_t count) {
+        std::string run;
+        for (std::size_t i = 0; i < count; ++i) {
+            run += static_cast<char>('0' + random() % 10);
+        }
+        return run;
+    };
+    const std::vector<std::string> separators = {" ", " ", " ", "  ", "\t", "-", "+", "x", ""};
+    const std::vector<std::string> endings = {"\n",   "\n",  "\r\n",   "\r",        " \n",
+                                              " x\n", "x\n", "\r\r\n", "\xC3\xA9\n"};
+    std::size_t taken = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const bool simple_lengths = i % 2 == 0;
+        const std::size_t lengths[3] = {simple_lengths ? 1 + random() % 4 : random() % 7,
+                                        simple_lengths ? 1 + random() % 8 : random() % 11,
+                                        simple_lengths ? 1 + random() % 8 : random() % 11};
+        const std::string& sep1 = separators[i % 4 == 0 ? random() % separators.size() : 0];
+        const std::string& sep2 = separators[i % 4 == 1 ? random() % separators.size() : 0];
+        const std::string& ending =
+            endings[i % 4 == 2 ? random() % endings.size() : static_cast<std::size_t>(i % 2)];
+        std::string line =
+            digits(lengths[0]) + sep1 + digits(lengths[1]) + sep2 + digits(lengths[2]) + ending;
+        const std::size_t line_size = line.size();
+        line += "7 8 9\n" + std::string(40, '\0'); // a next line, and the buffer's room
+        std::array<std::uint32_t, 3> numbers{};
+        const char* next = line_scan::scan_simple_line(line.data(), numbers);
+        const bool simple_shape =
+            simple_lengths && sep1 == " " && sep2 == " " && (ending == "\n" || ending == "\r\n");
+        if (simple_shape) {
+            ASSERT_NE(next, nullptr) << test::hex(line.substr(0, line_size));
+        }
+        if (next == nullptr) {
+            continue;
+        }
+        ++taken;
+        ASSERT_EQ(next, line.data() + line_size) << test::hex(line.substr(0, line_size));
+        const Reading read = read_all(line.substr(0, line_size), 4096);
+        ASSERT_EQ(read.entries.size(), 1u) << test::hex(line.substr(0, line_size));
+        EXPECT_EQ(line_scan::make_entry(numbers), read.entries[0])
+            << test::hex(line.substr(0, line_size));
+    }
+    EXPECT_GT(taken, 40000u); // the comparison was made, not passed over
+}
+
+TEST(DigitMask, MarksTheDigitsOfEveryByteBelow0x80)
+{
+    for (int b = 0; b < 0x80; ++b) {
+        for (unsigned at = 0; at < 8; ++at) {
+            std::uint64_t word = 0x2020202020202020u; // blanks around the byte
+            word = (word & ~(std::uint64_t{0xFF} << (8 * at))) | static_cast<std::uint64_t>(b)
+                                                                     << (8 * at);
+            const std::uint32_t expected = b >= '0' && b <= '9' ? 1u << at : 0u;
+            ASSERT_EQ(line_scan::digit_mask(word), expected) << "byte " << b << " at " << at;
+        }
+    }
+    EXPECT_EQ(line_scan::digit_mask(0x3939393939393939u), 0xFFu);
+    EXPECT_EQ(line_scan::digit_mask(0x2F3A2F3A2F3A2F3Au), 0u); // the neighbours of the digits
+}
+
 } // namespace
 } // namespace zt

@@ -104,6 +104,101 @@ inline DigitRun take_up_to_four_digits(const char* p)
     return {v, count};
 }
 
+// The digits of eight bytes as a mask, bit i for byte i. REQUIRES: no byte of `word` (byte 0
+// lowest) at 0x80 or above, so that no sum below carries out of its byte.
+constexpr std::uint32_t digit_mask(std::uint64_t word)
+{
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    const std::uint64_t from_zero = word + 0x5050505050505050u; // bit 7 set from '0' up
+    const std::uint64_t past_nine = word + 0x4646464646464646u; // bit 7 set from ':' up
+    const std::uint64_t digits = from_zero & ~past_nine & high_bits;
+    // Bit 7 of byte i goes to bit 56 + i: the products of the other bytes fall elsewhere.
+    return static_cast<std::uint32_t>(((digits >> 7) * 0x0102040810204080u) >> 56);
+}
+
+// The value of the `count` digits at p (1 to 8). REQUIRES: eight readable bytes at p.
+inline std::uint32_t value_of_digits(const char* p, unsigned count)
+{
+    std::uint64_t v = load_little_endian(p) ^ 0x3030303030303030u;
+    v <<= 8 * (8 - count); // leading zero digits fill the low bytes
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(v);
+}
+
+// The value of the `count` digits at p (1 to 4). REQUIRES: four readable bytes at p.
+inline std::uint32_t value_of_few_digits(const char* p, unsigned count)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        v = (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
+    }
+    v = (v ^ 0x30303030u) << (8 * (4 - count)); // leading zero digits fill the low bytes
+    v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
+    return (v * 100 + (v >> 16)) & 0x0000FFFFu;
+}
+
+// Where the lowest set bit of `bits` stands. REQUIRES: bits != 0.
+constexpr unsigned lowest_bit(std::uint64_t bits)
+{
+    return static_cast<unsigned>(std::countr_zero(bits | 1ull << 63)); // never asked of 0
+}
+
+inline constexpr std::size_t simple_line_window = 24;
+
+// A line of the simplest shape, which nearly every program that writes lists writes: one to
+// four digits, a space, one to eight digits, a space, one to eight digits, then LF or CR LF.
+// Its three numbers are found from one mask of the digits of its first 24 bytes rather than a
+// character after another, so that where the next line begins is known before this line's
+// values are worked out. Gives where the next line begins, with the numbers in `numbers`;
+// nullptr, with `numbers` of no use, for a line of any other shape. REQUIRES: 32 readable bytes
+// at p.
+inline const char* scan_simple_line(const char* p, std::array<std::uint32_t, 3>& numbers)
+{
+    if constexpr (std::endian::native != std::endian::little) {
+        return nullptr;
+    }
+    const std::uint64_t w0 = load_little_endian(p);
+    const std::uint64_t w1 = load_little_endian(p + 8);
+    const std::uint64_t w2 = load_little_endian(p + 16);
+    if (((w0 | w1 | w2) & 0x8080808080808080u) != 0) [[unlikely]] {
+        return nullptr;
+    }
+    const std::uint32_t digits = digit_mask(w0) | digit_mask(w1) << 8 | digit_mask(w2) << 16;
+    // The first three characters that are no digits end the three numbers, each found from the
+    // mask alone: the next line's place does not wait for this line's values.
+    const std::uint64_t others = ~std::uint64_t{digits};
+    const std::uint64_t after_first = others & (others - 1);
+    const std::uint64_t after_second = after_first & (after_first - 1);
+    const unsigned channel_end = lowest_bit(others);
+    const unsigned first_end = lowest_bit(after_first);
+    const unsigned end = lowest_bit(after_second);
+    const unsigned first = channel_end + 1;
+    const unsigned second = first_end + 1;
+    const unsigned channel_digits = channel_end;
+    const unsigned first_digits = first_end - first;
+    const unsigned second_digits = end - second;
+    const bool numbers_fit = channel_digits - 1 < 4 && first_digits - 1 < 8 &&
+                             second_digits - 1 < 8 && p[channel_end] == ' ' && p[first_end] == ' ';
+    if (!numbers_fit) [[unlikely]] {
+        return nullptr;
+    }
+    const char* next = nullptr;
+    if (p[end] == '\n') [[likely]] {
+        next = p + end + 1;
+    } else if (p[end] == carriage_return && p[end + 1] == '\n') {
+        next = p + end + 2;
+    } else {
+        return nullptr;
+    }
+    numbers[0] = value_of_few_digits(p, channel_digits);
+    numbers[1] = value_of_digits(p + first, first_digits);
+    numbers[2] = value_of_digits(p + second, second_digits);
+    return next;
+}
+
 // How a scan of a line's numbers came out.
 enum class Scan : std::uint8_t {
     entry,
