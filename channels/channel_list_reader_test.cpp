@@ -340,8 +340,9 @@ TEST(SplitLine, FindsEachNumbersTextAndTheRemarkAsTheReaderScansThem)
     }
 }
 
-// The eight-digit step against a plain digit loop: every count of leading digits, every byte
-// value standing right behind them, and random bytes after that, which must never count.
+// The eight- and four-digit steps against a plain digit loop: every count of leading digits,
+// every byte value standing right behind them, and random bytes after that, which must never
+// count.
 TEST(TakeUpToEightDigits, EqualsAPlainDigitLoopBeforeEveryByteValue)
 {
     std::mt19937 random(3);
@@ -365,6 +366,15 @@ TEST(TakeUpToEightDigits, EqualsAPlainDigitLoopBeforeEveryByteValue)
                 const line_scan::DigitRun run = line_scan::take_up_to_eight_digits(bytes.data());
                 ASSERT_EQ(run.count, digits) << test::hex(std::string_view(bytes.data(), 8));
                 ASSERT_EQ(run.value, value) << test::hex(std::string_view(bytes.data(), 8));
+                ASSERT_EQ(line_scan::value_of_digits(bytes.data(), digits), value);
+                if (digits <= 4) { // the four-byte step sees four bytes only
+                    const line_scan::DigitRun few = line_scan::take_up_to_four_digits(bytes.data());
+                    ASSERT_EQ(few.count, digits) << test::hex(std::string_view(bytes.data(), 4));
+                    ASSERT_EQ(few.value, value) << test::hex(std::string_view(bytes.data(), 4));
+                    ASSERT_EQ(line_scan::value_of_few_digits(bytes.data(), digits), value);
+                } else {
+                    ASSERT_EQ(line_scan::take_up_to_four_digits(bytes.data()).count, 4u);
+                }
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "ztimage/tool.hpp"
 
+#include "channels/channel_record.hpp"
 #include "image/image_slots.hpp"
 #include "platform/file_io.hpp"
 #include "ztimage/arguments.hpp"
@@ -22,18 +23,23 @@ namespace zt {
 
 namespace {
 
-constexpr std::string_view help_text =
-    "ztimage: show, list, check and compare ZT310 and ZT870 channel images and lists\n"
-    "\n"
-    "  show [--raw] IMAGE.bin  the image's slots as a table: channel, first value, second\n"
-    "                          value; --raw adds each slot's 16 bytes\n"
-    "  list IMAGE.bin          the channel list from which ztprog makes the image again\n"
-    "  check LIST.prg          what ztprog will do with a list that its author may not expect\n"
-    "  diff OLD.bin NEW.bin    every channel whose slot differs, with both readings\n"
-    "\n"
-    "A file named - is standard input. A value read from an image is its step count times 125\n"
-    "(plus 216000 for the first value): the one multiple of the step that gives those bytes.\n"
-    "Exit status: 0 fine, 1 findings or differences, 2 usage or I/O error. See ztimage(1).\n";
+std::string help_text()
+{
+    return "ztimage: show, list, check and compare ZT310 and ZT870 channel images and lists\n"
+           "\n"
+           "  show [--raw] IMAGE.bin  the image's slots as a table: channel, first value, second\n"
+           "                          value; --raw adds each slot's 16 bytes\n"
+           "  list IMAGE.bin          the channel list from which ztprog makes the image again\n"
+           "  check LIST.prg          what ztprog will do with a list that its author may not "
+           "expect\n"
+           "  diff OLD.bin NEW.bin    every channel whose slot differs, with both readings\n"
+           "\n"
+           "A file named - is standard input. A value read from an image is its step count times " +
+           std::to_string(step_size) + "\n(plus " + std::to_string(first_value_base) +
+           " for the first value): the one multiple of the step that gives those bytes.\n"
+           "Exit status: 0 fine, 1 findings or differences, 2 usage or I/O error. See "
+           "ztimage(1).\n";
+}
 
 // A file named on the command line: "-" is standard input.
 class Operand {
@@ -121,7 +127,7 @@ int Tool::run_command(const Command& command)
 {
     switch (command.kind) {
     case CommandKind::help:
-        out_.put(help_text);
+        out_.put(help_text());
         out_.end_line();
         out_.put(usage_text);
         return status_fine;
