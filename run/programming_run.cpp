@@ -18,26 +18,34 @@ int finish(BufferedWriter& out, BufferedWriter& errors, int status)
     return finish_run(out, errors, status, exit_failure, "");
 }
 
+// A model's two files, in the current directory: "%s.prg" and "%s.bin" of its name.
+struct ModelFiles {
+    explicit ModelFiles(std::string_view model_name)
+        : list(std::string(model_name) + ".prg"), image(std::string(model_name) + ".bin")
+    {
+    }
+    std::string list;
+    std::string image;
+};
+
 // Reads the list into the image and closes both. Gives false, having said why on `out`, when
 // the list could not be read to its end or the image could not be written.
-bool convert(std::string_view model_name, File& list_file, ImageFile& image, BufferedWriter& out,
+bool convert(const ModelFiles& files, File& list_file, ImageFile& image, BufferedWriter& out,
              BufferedWriter& errors, std::uint64_t& programmed_count)
 {
-    const std::string list_name = std::string(model_name) + ".prg";
-    const std::string image_name = std::string(model_name) + ".bin";
     DescriptorSource source(list_file.fd());
     ChannelListReader list;
     list.open(source);
-    programmed_count = convert_list(list, image, out, errors, image_name);
+    programmed_count = convert_list(list, image, out, errors, files.image);
     const bool read_whole = list.ending().reason != ListEnd::read_error;
     list.close();
     list_file.close(); // nothing was written to it, so a failing close loses nothing
     const bool written = image.close();
     if (!read_whole) {
-        out.put_line("Error reading file: " + list_name);
+        out.put_line("Error reading file: " + files.list);
     }
     if (!written) {
-        out.put_line("Error writing file: " + image_name);
+        out.put_line("Error writing file: " + files.image);
     }
     return read_whole && written;
 }
@@ -71,20 +79,18 @@ int run_programming(const StandardStreams& streams)
         out.put_line("No model selected.");
         return finish(out, errors, exit_failure);
     }
-    const std::string list_name = std::string(*model_name) + ".prg";
-    const std::string image_name = std::string(*model_name) + ".bin";
-
+    const ModelFiles files(*model_name);
     ImageFile image;
-    image.create_blank(image_name.c_str());
+    image.create_blank(files.image.c_str());
 
-    File list_file = File::open_for_reading(list_name.c_str());
+    File list_file = File::open_for_reading(files.list.c_str());
     if (!list_file.valid()) {
         image.close();
-        out.put_line("Error opening file: " + list_name);
+        out.put_line("Error opening file: " + files.list);
         return finish(out, errors, exit_failure);
     }
     std::uint64_t programmed_count = 0;
-    if (!convert(*model_name, list_file, image, out, errors, programmed_count)) {
+    if (!convert(files, list_file, image, out, errors, programmed_count)) {
         return finish(out, errors, exit_failure);
     }
     print_report(out, *model_name, programmed_count);

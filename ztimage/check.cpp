@@ -202,9 +202,9 @@ CheckOutcome ListCheck::run(ByteSource& source)
     const ListEnding& ending = reader_.ending();
     if (ending.reason == ListEnd::read_error) {
         outcome_.read_error = ending.error;
-        return outcome_;
+    } else {
+        check_end(ending);
     }
-    check_end(ending);
     reader_.close();
     if (outcome_.read_error != 0) {
         return outcome_;
