@@ -302,34 +302,28 @@ public:
         }
     }
     // The magnitude of the digit run here (at least one digit); see gather_digit for a run too
-    // long for 32 bits. The buffer has room for the eight bytes read past the line's LF.
-    std::uint64_t take_digits()
-    {
-        const DigitRun run = take_up_to_eight_digits(at_);
-        at_ += run.count;
-        std::uint64_t magnitude = run.value;
-        // Asked of the character itself, not of the count: a value has eight digits as often as
-        // not, but a ninth hardly ever, so this branch is always foreseen.
-        while (is_digit(peek())) { // a ninth digit and more
-            magnitude = gather_digit(magnitude, *at_++);
-        }
-        return magnitude;
-    }
-    // The same for the one to four digits of a channel, four at a time (the fifth and more one
-    // by one): no branch depends on how many there are.
-    std::uint64_t take_few_digits()
-    {
-        const DigitRun run = take_up_to_four_digits(at_);
-        at_ += run.count;
-        std::uint64_t magnitude = run.value;
-        while (is_digit(peek())) { // a fifth digit and more
-            magnitude = gather_digit(magnitude, *at_++);
-        }
-        return magnitude;
-    }
+    // long for 32 bits. A value's digits are taken eight at a time; the buffer has room for the
+    // bytes read past the line's LF.
+    std::uint64_t take_digits() { return take_run(take_up_to_eight_digits(at_)); }
+    // The same for the one to four digits of a channel, four at a time: no branch depends on
+    // how many there are.
+    std::uint64_t take_few_digits() { return take_run(take_up_to_four_digits(at_)); }
     [[nodiscard]] const char* position() const { return at_; }
 
 private:
+    // Takes the digits `run` read, and one by one those behind them. Asked of the character
+    // itself, not of the count: a value has eight digits as often as not, but a ninth hardly
+    // ever, so this branch is always foreseen.
+    std::uint64_t take_run(DigitRun run)
+    {
+        at_ += run.count;
+        std::uint64_t magnitude = run.value;
+        while (is_digit(peek())) {
+            magnitude = gather_digit(magnitude, *at_++);
+        }
+        return magnitude;
+    }
+
     const char* at_;
 };
 

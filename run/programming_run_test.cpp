@@ -130,19 +130,30 @@ private:
     std::size_t next_ = 0;
 };
 
+struct Asked {
+    std::optional<std::string_view> model;
+    std::string printed;
+};
+
+Asked ask(ByteSource& source)
+{
+    ConsoleInput in(source);
+    StringSink sink;
+    Asked asked;
+    {
+        BufferedWriter out(sink, false);
+        asked.model = ask_model(out, in);
+    }
+    asked.printed = sink.text();
+    return asked;
+}
+
 // A byte 26 ends the input where it stands: what would come in a later read, even an answer that
 // would choose a model, is never asked for.
 TEST(AskModel, ReadsNothingAfterAByte26)
 {
     PiecesSource source({"3\n\x1a", "1\n"});
-    ConsoleInput in(source);
-    StringSink sink;
-    std::optional<std::string_view> model;
-    {
-        BufferedWriter out(sink, false);
-        model = ask_model(out, in);
-    }
-    EXPECT_EQ(model, std::nullopt);
+    EXPECT_EQ(ask(source).model, std::nullopt);
     EXPECT_EQ(source.reads, 1u);
 }
 
@@ -151,15 +162,9 @@ TEST(AskModel, TakesAFailingReadAsTheEndOfTheInput)
 {
     PiecesSource source({"0\n"});
     source.failure = EIO;
-    ConsoleInput in(source);
-    StringSink sink;
-    std::optional<std::string_view> model;
-    {
-        BufferedWriter out(sink, false);
-        model = ask_model(out, in);
-    }
-    EXPECT_EQ(model, std::nullopt);
-    EXPECT_EQ(sink.text(), std::string(prompt_text) + std::string(prompt_text));
+    const Asked asked = ask(source);
+    EXPECT_EQ(asked.model, std::nullopt);
+    EXPECT_EQ(asked.printed, std::string(prompt_text) + std::string(prompt_text));
 }
 
 } // namespace

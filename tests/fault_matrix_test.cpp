@@ -45,16 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZT_UNDER_ADDRESS_SANITIZER
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(ZT_UNDER_ADDRESS_SANITIZER)
-constexpr bool sanitized_programs = true;
-#else
-constexpr bool sanitized_programs = false;
-#endif
+using test::sanitized_programs;
 
 // Under the sanitizers the programs are dynamic, and the sanitizers' runtime makes a hundred
 // calls of its own, some more or fewer from run to run, and checks their failures itself: there

@@ -136,16 +136,7 @@ void sparse_file(const fs::path& path, std::size_t size, const std::string& tail
 
 // A program that needs more memory than this for a long line does not read it in constant room.
 // Under AddressSanitizer, which maps terabytes of shadow memory, no limit is set.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZT_UNDER_ADDRESS_SANITIZER
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(ZT_UNDER_ADDRESS_SANITIZER)
-constexpr std::size_t memory_limit = 0;
-#else
-constexpr std::size_t memory_limit = std::size_t{128} << 20;
-#endif
+constexpr std::size_t memory_limit = test::sanitized_programs ? 0 : std::size_t{128} << 20;
 
 // One program run in a scratch directory of its own.
 struct Scene {

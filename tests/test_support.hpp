@@ -10,7 +10,24 @@
 #include <string>
 #include <string_view>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ZT_UNDER_ADDRESS_SANITIZER)
+#define ZT_UNDER_ADDRESS_SANITIZER
+#endif
+
 namespace zt::test {
+
+// True in the sanitizer build, whose programs are built with AddressSanitizer too: dynamic, with
+// terabytes of shadow memory mapped and a runtime that makes system calls of its own.
+#ifdef ZT_UNDER_ADDRESS_SANITIZER
+inline constexpr bool sanitized_programs = true;
+#else
+inline constexpr bool sanitized_programs = false;
+#endif
 
 // "F0 F1 FC" for the bytes {0xF0, 0xF1, 0xFC}: the notation failures are easiest to read in.
 std::string hex(std::span<const std::uint8_t> bytes);
