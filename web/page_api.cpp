@@ -271,7 +271,10 @@ void Page::console(std::size_t first, std::size_t count)
         const std::string_view text = analysis_->console;
         const auto& starts = analysis_->console_starts;
         for (std::size_t i = first; i < starts.size() && i < first + count; ++i) {
-            const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : text.size();
+            std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+            if (end != starts[i] && text[end - 1] == '\n') {
+                --end;
+            }
             if (i != first) {
                 result += ',';
             }

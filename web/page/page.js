@@ -21,6 +21,7 @@
 
   function request(op, args, transfer) {
     const id = nextId++;
+    if (op !== 'setCell' && op !== 'view') typing = null; // the rows change under the cells
     document.body.classList.add('busy');
     return new Promise((resolve, reject) => {
       pending.set(id, {resolve, reject});
@@ -50,6 +51,7 @@
     try {
       return await run();
     } finally {
+      void document.body.offsetHeight; // the page laid out anew belongs to the time it took
       timings.push({what, ms: performance.now() - started});
       active--;
       if (pending.size === 0 && active === 0) document.body.classList.remove('busy');
@@ -72,6 +74,7 @@
   let current = {row: 0, cell: 0};
   let freshEdit = true;
   let pendingFocus = null;
+  let typing = null; // the cell being typed in, which keeps what is typed until it is left
   let tableItems = {first: 0, items: []};
   const urls = {};
 
@@ -111,6 +114,8 @@
   const diagnosticsView = new Lines($('diagnostics-box'), $('diagnostics'), () => 1.5 * remPixels());
   const consoleView = new Lines($('console-box'), $('console'), () => 1.5 * remPixels());
   let rowHeight = 2 * remPixels();
+  let rowMeasured = false;
+  window.addEventListener('resize', () => { rowMeasured = false; });
   const drawn = {rows: null, diagnostics: null, console: null};
 
   function currentView() {
@@ -142,9 +147,7 @@
   function applyWindows(windows) {
     drawRows(windows.rows);
     drawLines(diagnosticsView, windows.diagnostics, drawDiagnostic);
-    drawLines(consoleView, windows.console, (element, text) => {
-      element.textContent = text;
-    });
+    drawLines(consoleView, windows.console, (element, text) => set(element, 'textContent', text));
     drawn.rows = {first: windows.rows.first, count: windows.rows.items.length};
     drawn.diagnostics = {first: windows.diagnostics.first, count: windows.diagnostics.items.length};
     drawn.console = {first: windows.console.first, count: windows.console.items.length};
@@ -156,13 +159,13 @@
     while (list.children.length > items.length) list.lastElementChild.remove();
     while (list.children.length < items.length) list.appendChild(document.createElement(tag));
     items.forEach((item, i) => {
-      list.children[i].dataset.index = first + i;
+      set(list.children[i].dataset, 'index', String(first + i));
       fill(list.children[i], item, first + i);
     });
     const h = view.height();
-    list.style.paddingTop = first * h + 'px';
-    list.style.paddingBottom = Math.max(0, view.total - first - items.length) * h + 'px';
-    if (tag === 'li') list.start = first + 1;
+    set(list.style, 'paddingTop', first * h + 'px');
+    set(list.style, 'paddingBottom', Math.max(0, view.total - first - items.length) * h + 'px');
+    if (tag === 'li') set(list, 'start', first + 1);
   }
 
   function drawDiagnostic(element, [line, severity, text]) {
@@ -176,10 +179,10 @@
       });
       element.appendChild(button);
     }
-    button.textContent = text;
-    button.className = 'sev-text-' + severity;
-    button.dataset.line = line;
-    button.title = text;
+    set(button, 'textContent', text);
+    set(button, 'className', 'sev-text-' + severity);
+    set(button.dataset, 'line', String(line));
+    set(button, 'title', text);
   }
 
   // --- The table of rows.
@@ -239,14 +242,17 @@
       fillRow(tr, row, items[row - first]);
       previous = tr;
     }
-    if (items.length && rowElements.get(first)) {
+    if (!rowMeasured && items.length) { // rows are all of one height, measured once drawn
       const measured = rowElements.get(first).getBoundingClientRect().height;
-      if (measured > 0) rowHeight = measured;
+      if (measured > 0) {
+        rowHeight = measured;
+        rowMeasured = true;
+      }
     }
     const total = summary ? summary.rows : 0;
     table.total = total;
-    topSpacer.style.height = first * rowHeight + 'px';
-    bottomSpacer.style.height = Math.max(0, total - last) * rowHeight + 'px';
+    set(topSpacer.style, 'height', first * rowHeight + 'px');
+    set(bottomSpacer.style, 'height', Math.max(0, total - last) * rowHeight + 'px');
     topSpacer.hidden = first === 0;
     bottomSpacer.hidden = total <= last;
     if (pendingFocus && rowElements.get(pendingFocus.row)) {
@@ -257,37 +263,50 @@
     showRowInfo();
   }
 
+  // Sets what differs from what the element shows already: most of a row stays as it was.
+  function set(element, property, value) {
+    if (element[property] !== value) element[property] = value;
+  }
+
   function fillRow(tr, row, [channel, first, second, remark, messages]) {
     const rowFlags = flags[row] || 0;
     const how = rowFlags & 3;
     const severity = rowFlags >> 4;
-    tr.dataset.row = row;
-    tr.setAttribute('aria-rowindex', row + 2);
-    tr.className = 'row' + ['', ' ending', ' unread'][how] + (rowFlags & 4 ? ' replaced' : '') +
-      (row === current.row ? ' current' : '');
-    tr.dataset.severity = SEVERITY[severity];
-    tr.dataset.read = ['entry', 'ending', 'unread'][how];
-    const [number, badge] = tr.firstElementChild.children;
-    number.textContent = row + 1;
-    badge.className = severity ? 'sev sev-' + severity : '';
-    badge.textContent = severity ? SEVERITY[severity][0].toUpperCase() : '';
-    const said = messages.map(([s, text]) => SEVERITY[s] + ': ' + text);
-    badge.title = said.join('\n');
-    badge.setAttribute('aria-label', said.length ? said.join('; ') : '');
+    set(tr, 'className', 'row' + ['', ' ending', ' unread'][how] + (rowFlags & 4 ? ' replaced' : '') +
+      (row === current.row ? ' current' : ''));
+    if (tr.row !== row) {
+      tr.row = row;
+      tr.dataset.row = row;
+      tr.setAttribute('aria-rowindex', row + 2);
+      tr.firstElementChild.firstElementChild.textContent = row + 1;
+      tr.inputs.forEach((input, cell) => {
+        input.dataset.row = row;
+        input.setAttribute('aria-label', `Line ${row + 1} ${CELL_NAMES[cell]}`);
+      });
+    }
+    set(tr.dataset, 'severity', SEVERITY[severity]);
+    set(tr.dataset, 'read', ['entry', 'ending', 'unread'][how]);
     [channel, first, second, remark].forEach((text, cell) => {
       const input = tr.inputs[cell];
-      input.dataset.row = row;
-      input.setAttribute('aria-label', `Line ${row + 1} ${CELL_NAMES[cell]}`);
-      if (document.activeElement !== input && input.value !== text) input.value = text;
+      if (input !== typing && input.value !== text) input.value = text;
     });
-    const check = tr.lastElementChild;
-    check.replaceChildren(...messages.map(([s, text], i) => {
-      const span = document.createElement('span');
-      span.className = 'sev-text-' + s;
-      span.textContent = (i ? '; ' : '') + SEVERITY[s] + ': ' + text;
-      return span;
-    }));
-    check.title = said.join('\n');
+    const said = messages.map(([s, text]) => SEVERITY[s] + ': ' + text).join('\n');
+    if (tr.said !== said) {
+      tr.said = said;
+      const badge = tr.firstElementChild.lastElementChild;
+      badge.className = severity ? 'sev sev-' + severity : '';
+      badge.textContent = severity ? SEVERITY[severity][0].toUpperCase() : '';
+      badge.title = said;
+      badge.setAttribute('aria-label', said.replace(/\n/g, '; '));
+      const check = tr.lastElementChild;
+      check.replaceChildren(...messages.map(([s, text], i) => {
+        const span = document.createElement('span');
+        span.className = 'sev-text-' + s;
+        span.textContent = (i ? '; ' : '') + SEVERITY[s] + ': ' + text;
+        return span;
+      }));
+      check.title = said;
+    }
   }
 
   function showRowInfo() {
@@ -347,6 +366,7 @@
     const input = event.target;
     if (input.tagName !== 'INPUT') return;
     // The cell shows again what the module reads in it, once the person leaves it.
+    typing = null;
     const item = tableItems.items[Number(input.dataset.row) - tableItems.first];
     if (item && !busy()) input.value = item[Number(input.dataset.cell)];
   });
@@ -358,6 +378,7 @@
     const args = {row: Number(input.dataset.row), cell: Number(input.dataset.cell),
       text: input.value, fresh: freshEdit};
     freshEdit = false;
+    typing = input;
     operation('edit', started, () => request('setCell', args));
   });
 
@@ -478,6 +499,9 @@
     map.slots = slots;
     slots.forEach((slot, i) => {
       const cell = map.children[i];
+      const key = slot.join(' ');
+      if (cell.key === key) return;
+      cell.key = key;
       const [kind, , , , replaced, differs] = slot;
       cell.className = 'slot' + ['', kind === 1 && replaced ? ' replaced' : ' placed', ' malformed'][kind] +
         (differs ? ' differs' : '') + (i === map.active ? ' active' : '');
