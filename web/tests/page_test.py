@@ -10,8 +10,8 @@ performance log holds every network request the browser makes.
   ZT_NATIVE_ZTIMAGE=build/default/ztimage/ztimage ZT_EXAMPLES=examples \
   ZT_TEST_OUTPUT=build/web/web/test_output /usr/bin/python3 web/tests/page_test.py Examples
 
-Figures of speed are printed and kept in ZT_TEST_OUTPUT/speed.txt; no test passes or fails on
-them. The screenshots are kept in ZT_TEST_OUTPUT.
+Figures (speeds, the requests counted) are printed and kept in ZT_TEST_OUTPUT/figures-GROUP.txt;
+no test passes or fails on a speed. The screenshots are kept in ZT_TEST_OUTPUT.
 """
 
 import base64
@@ -284,8 +284,17 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        cls.figures = OUTPUT / f"figures-{cls.__name__}.txt"
+        cls.figures.unlink(missing_ok=True)
         cls.page = Page(cls.width, cls.height)
         cls.scratch = Scratch()
+
+    def record(self, text):
+        """Prints a figure and keeps it in the group's file of figures."""
+        print(text, file=sys.stderr)
+        OUTPUT.mkdir(parents=True, exist_ok=True)
+        with open(self.figures, "a", encoding="utf-8") as out:
+            out.write(text + "\n")
 
     @classmethod
     def tearDownClass(cls):
@@ -643,8 +652,9 @@ class BadInput(PageTest):
         expected, _ = run_ztimage("check", "big.prg", files={"big.prg": data})
         self.assertEqual(self.page.text("counts"), expected.splitlines()[-1])
         self.assertEqual(self.page.download("download-image"), run_ztprog(data)[0])
-        print(f"a list of {len(data)} bytes ({len(lines)} lines) opened in "
-              f"{self.page.timings('open list')[-1]:.0f} ms", file=sys.stderr)
+        line_count = data.count(b"\n")
+        self.record(f"a list of {len(data)} bytes ({line_count} lines) opened in "
+                    f"{self.page.timings('open list')[-1]:.0f} ms")
         self.assert_still_answers()
 
 
@@ -664,8 +674,8 @@ class Network(PageTest):
         self.page.wait_until("document.body.dataset.ready === '1'")
         sent = self.page.requests()
         schemes = sorted({url.split(":", 1)[0] for url in sent})
-        print(f"requests during the session: {len(sent)}, of the schemes {schemes}",
-              file=sys.stderr)
+        self.record(f"requests the browser made in a session of the page: {len(sent)}, "
+                    f"of the schemes {', '.join(schemes)}")
         self.assertTrue(set(schemes) <= {"file", "blob", "data"}, sent)
         self.assertIn("file", schemes)  # the log does hold requests: the page's own reload
 
@@ -682,7 +692,7 @@ class Network(PageTest):
 
 
 class Layout(PageTest):
-    width, height = 360, 800
+    width, height = 360, 800  # a phone's; each test sets the size it needs
 
     def test_every_control_has_a_label(self):
         unnamed = self.page.js("""
@@ -697,35 +707,32 @@ class Layout(PageTest):
         self.assertEqual(unnamed, [])
 
     def test_the_page_fits_a_phone(self):
+        self.page.driver.set_window_size(360, 800)
+        self.assertEqual(self.page.js("return window.innerWidth"), 360)
         self.page.open_list(EXAMPLES / "ZT310.prg")
         self.page.give_file("Open image", self.list_file("ZT310.bin", image_of(["1 433125 0"])))
-        widths = self.page.js("return [document.documentElement.scrollWidth, window.innerWidth]")
-        self.assertLessEqual(widths[0], widths[1])
+        overflowing = self.page.js("""
+          const width = document.documentElement.clientWidth;
+          return [...document.querySelectorAll('body *')]
+            .filter(e => e.getBoundingClientRect().right > width + 0.5)
+            .map(e => e.outerHTML.slice(0, 60));""")
+        self.assertEqual(overflowing, [])
+        self.assertLessEqual(self.page.js("return document.documentElement.scrollWidth"),
+                             self.page.js("return document.documentElement.clientWidth"))
         self.page.screenshot("phone.png")
 
     def test_a_screenshot_for_the_readme(self):
-        self.page.driver.set_window_size(1100, 1400)
+        self.page.driver.set_window_size(1000, 1500)
         data = (EXAMPLES / "ZT310.prg").read_bytes().replace(b"\n3 ", b"\n0 ", 1)
         self.page.open_list(self.list_file("ZT310.prg", data))
-        self.page.type_into(6, 2, "221500")
-        self.page.js("document.getElementById('slot-map').focus()")
+        self.page.type_into(5, 2, "14510")
+        self.page.js("window.scrollTo(0, 0)")
         self.page.screenshot("screenshot.png")
         self.assertTrue((OUTPUT / "screenshot.png").stat().st_size > 0)
 
 
 class Speed(PageTest):
     """Figures, printed: no test passes or fails on them."""
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        (OUTPUT / "speed.txt").unlink(missing_ok=True)
-
-    def record(self, text):
-        print(text, file=sys.stderr)
-        OUTPUT.mkdir(parents=True, exist_ok=True)
-        with open(OUTPUT / "speed.txt", "a", encoding="utf-8") as out:
-            out.write(text + "\n")
 
     def test_one_edit_of_a_256_row_list(self):
         data = list_of([f"{i} {216000 + 125 * i} {125 * i}" for i in range(1, 257)])
