@@ -349,6 +349,22 @@ class Examples(PageTest):
                 list_link = self.page.element("download-list")
                 self.assertEqual(list_link.text, f"Download {model}.prg")
                 self.assertEqual(self.page.download("download-list"), data)
+                self.assert_map_tells_slots_as_show_does(data, model)
+
+    def assert_map_tells_slots_as_show_does(self, data, model):
+        """Moving through the slot map with the keys tells each slot's values as ztimage show
+        reads them from the image."""
+        image = run_ztprog(data, model)[0]
+        shown, _ = run_ztimage("show", "image.bin", files={"image.bin": image})
+        readings = {int(c): (f, s) for c, f, s in
+                    (line.split() for line in shown.splitlines()[1:-1])}
+        self.page.element("slot-map").send_keys(Keys.HOME)
+        for channel in range(1, 6):
+            info = self.page.text("slot-info")
+            first, second = readings[channel]
+            self.assertTrue(info.startswith(f"Channel {channel}: first value {first}, "
+                                            f"second value {second}, from line "), info)
+            self.page.element("slot-map").send_keys(Keys.ARROW_RIGHT)
 
     def test_a_channel_past_256_lengthens_the_image_and_its_map(self):
         data = list_of(["1 433125 145000", "300 216000 0", "2048 216125 125"])
