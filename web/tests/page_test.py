@@ -23,6 +23,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -165,15 +166,11 @@ class Page:
         return self.driver.execute_async_script(script, *args)
 
     def wait_until(self, condition, seconds=60):
-        self.driver.set_script_timeout(seconds)
-        try:
-            self.js_async("""
-              const [condition, done] = arguments;
-              const test = new Function('return (' + condition + ')');
-              const look = () => test() ? done(true) : setTimeout(look, 5);
-              look();""", condition)
-        finally:
-            self.driver.set_script_timeout(120)
+        deadline = time.monotonic() + seconds
+        while not self.js(f"return Boolean({condition})"):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the page never came to {condition}")
+            time.sleep(0.01)
 
     def idle(self):
         self.js_async(IDLE)
