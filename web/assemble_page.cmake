@@ -1,0 +1,40 @@
+# Puts the browser page together: page/ztprog.html with the WebAssembly module's loader (CORE,
+# the WebAssembly inside it), the worker's script and the page's script put in at their marks.
+#
+#   cmake -DSOURCE=web/page -DCORE=build/web/web/ztcore.js -DOUTPUT=ztprog.html -P assemble_page.cmake
+#
+# The module and the worker run in a worker made from the text of a script element that the
+# page does not run itself (type text/plain); nothing is ever loaded from elsewhere.
+foreach(variable SOURCE CORE OUTPUT)
+  if(NOT ${variable})
+    message(FATAL_ERROR "${variable} is not set")
+  endif()
+endforeach()
+
+file(READ "${SOURCE}/ztprog.html" page)
+file(READ "${CORE}" core)
+file(READ "${SOURCE}/worker.js" worker)
+file(READ "${SOURCE}/page.js" script)
+
+# A script element ends at the first "</script" in it, whatever the script means by it, and a
+# "<!--" in it changes how the rest is read.
+foreach(part core worker script)
+  string(TOLOWER "${${part}}" lower)
+  foreach(text "</script" "<!--")
+    string(FIND "${lower}" "${text}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "the ${part} script holds \"${text}\", which a script element cannot hold")
+    endif()
+  endforeach()
+endforeach()
+
+foreach(mark ZT_CORE ZT_WORKER ZT_SCRIPT)
+  string(FIND "${page}" "/*@${mark}@*/" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "page/ztprog.html has no mark /*@${mark}@*/")
+  endif()
+endforeach()
+string(REPLACE "/*@ZT_CORE@*/" "${core}" page "${page}")
+string(REPLACE "/*@ZT_WORKER@*/" "${worker}" page "${page}")
+string(REPLACE "/*@ZT_SCRIPT@*/" "${script}" page "${page}")
+file(WRITE "${OUTPUT}" "${page}")

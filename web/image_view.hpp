@@ -1,0 +1,35 @@
+// What the browser page shows of an image it opened: ztimage's show, list and diff, from
+// ztimage's own code, and the slots that the diff names, to be marked on the slot map.
+#pragma once
+
+#include "image/image_slots.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt::web {
+
+// `ztimage show IMAGE`: the table and its summary line.
+std::string shown_image(std::span<const std::uint8_t> image);
+
+// `ztimage list IMAGE`: the list, and what it says of the slots and the length that the list
+// does not give back (its standard error).
+struct ListedImage {
+    std::string list;
+    std::string complaints;
+};
+ListedImage listed_image(std::span<const std::uint8_t> image, std::string_view name);
+
+// `ztimage diff OLD NEW`, and the channels its lines name, in its order.
+struct ImageDifference {
+    std::string text;
+    std::vector<std::size_t> channels;
+};
+ImageDifference image_difference(std::span<const std::uint8_t> before,
+                                 std::span<const std::uint8_t> after);
+
+} // namespace zt::web

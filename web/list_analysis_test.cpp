@@ -1,0 +1,137 @@
+#include "web/list_analysis.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zt::web {
+namespace {
+
+std::span<const std::uint8_t> bytes_of(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(ParseDiagnostic, ReadsTheLinesOfTheCheckAboutItsList)
+{
+    Diagnostic d;
+    ASSERT_TRUE(parse_diagnostic("a:b.prg:12: warning: channel 5 is given again", "a:b.prg", d));
+    EXPECT_EQ(d.line, 12u);
+    EXPECT_EQ(d.severity, Severity::warning);
+    EXPECT_EQ(d.text.substr(d.message_at), "channel 5 is given again");
+    ASSERT_TRUE(parse_diagnostic("ZT310.prg:1: note: n", "ZT310.prg", d));
+    EXPECT_EQ(d.severity, Severity::note);
+    for (const std::string line :
+         {"3 entries, 1 errors, 1 warnings", "ZT870.prg:1: error: x", "ZT310.prg:: error: x",
+          "ZT310.prg:1: fatal: x", "ZT310.prg:1 error: x", "ZT310.prg"}) {
+        EXPECT_FALSE(parse_diagnostic(line, "ZT310.prg", d)) << line;
+    }
+}
+
+std::vector<std::uint8_t> flags_of(const std::string& text)
+{
+    ListDocument list;
+    list.assign(text);
+    return analyse_list(list, "ZT310.prg", "ZT310")->row_flags;
+}
+
+constexpr std::uint8_t severity(Severity s)
+{
+    return static_cast<std::uint8_t>(static_cast<unsigned>(s) << row_flag::severity_shift);
+}
+
+TEST(ListAnalysis, TellsHowTheReaderTakesEachRow)
+{
+    using namespace row_flag;
+    const std::uint8_t replaced_warned = entry | severity(Severity::warning);
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cases = {
+        {"1 433125 0\n2 433125 0\n", {entry, entry}},
+        {"1 433125 0\n\n2 433125 0\n",
+         {entry, static_cast<std::uint8_t>(ending | severity(Severity::error)), unread}},
+        {"1 433125 0\nthe end\n",
+         {entry, static_cast<std::uint8_t>(ending | severity(Severity::note))}},
+        // A byte 26 behind the last entry's numbers ends the list on that entry's row.
+        {"1 433125 0\x1a\n2 433125 0\n",
+         {static_cast<std::uint8_t>(entry | severity(Severity::error)), unread}},
+        {"1 433125 0\n\x1a\n2 433125 0\n",
+         {entry, static_cast<std::uint8_t>(ending | severity(Severity::error)), unread}},
+        // The earlier entries of a channel given again are replaced; the later one is warned of.
+        {"3 433125 0\n3 433250 0\n3 433375 0\n",
+         {entry | replaced, entry | replaced | severity(Severity::warning), replaced_warned}},
+        {"0 433125 0\n", {static_cast<std::uint8_t>(entry | severity(Severity::error))}},
+    };
+    for (const auto& [text, flags] : cases) {
+        EXPECT_EQ(flags_of(text), flags) << text;
+    }
+}
+
+TEST(ListAnalysis, MapsEachSlotToTheLineWhoseRecordItHolds)
+{
+    ListDocument list;
+    list.assign("3 433125 0\n1 216000 125\n3 433250 0\n300 216000 0\n3 433375 0\n");
+    const auto analysis = analyse_list(list, "x.prg", "ZT870");
+    ASSERT_EQ(analysis->slots.size(), 300u);
+    EXPECT_EQ(analysis->slots[0].kind, SlotKind::placed);
+    EXPECT_EQ(analysis->slots[0].line, 2u);
+    EXPECT_EQ(analysis->slots[0].replaced, 0u);
+    EXPECT_EQ(analysis->slots[2].reading, (RecordReading{433375, 0}));
+    EXPECT_EQ(analysis->slots[2].line, 5u);
+    EXPECT_EQ(analysis->slots[2].replaced, 2u);
+    EXPECT_EQ(analysis->slots[1].kind, SlotKind::blank);
+    EXPECT_EQ(analysis->slots[1].line, 0u);
+    EXPECT_EQ(analysis->slots[299].line, 4u);
+    EXPECT_EQ(analysis->entries, 5u);
+    EXPECT_EQ(analysis->console_starts.size(), 5u + 3u); // the echo, a blank line, the report
+    EXPECT_TRUE(analysis->console.ends_with("\nZT870: Processing Succesfully Completed !\n"
+                                            "Channels Programmed: 5\n"));
+}
+
+TEST(ListFileKind, TellsListsFromFilesThatAreNone)
+{
+    std::mt19937 random(9);
+    std::string noise(1 << 20, '\0');
+    for (char& c : noise) {
+        c = static_cast<char>(random() & 0xFF);
+    }
+    std::string controls = "1 433125 0\n";
+    while (controls.size() < 200) {
+        controls += "\x01\x02\x1b\x7f";
+    }
+    const std::vector<std::pair<std::string, ListFileKind>> cases = {
+        {"", ListFileKind::text},
+        {"1 433125 145000\r\n2 216000 0\x1a", ListFileKind::text},
+        {"1 433125 0 caf\xe9 \xe2\x82\xac\x1b[0m\f\v\t\n", ListFileKind::text},
+        {"\xff\xfe"
+         "1\0 \0",
+         ListFileKind::utf16},
+        {"\xfe\xff\0"
+         "1",
+         ListFileKind::utf16},
+        {std::string("1 433125 0\n\0", 12), ListFileKind::binary},
+        {"\x89PNG\r\n\x1a\n", ListFileKind::text}, // no NUL yet: too short to tell
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), ListFileKind::binary},
+        {controls, ListFileKind::binary},
+        {noise, ListFileKind::binary},
+        {std::string(4096, '\xff'), ListFileKind::image},
+    };
+    for (const auto& [bytes, kind] : cases) {
+        EXPECT_EQ(kind_of_list_file(bytes_of(bytes)), kind) << bytes.substr(0, 20);
+    }
+}
+
+TEST(ImageFileKind, TellsImagesFromFilesThatAreNone)
+{
+    EXPECT_EQ(kind_of_image_file(bytes_of("")), ImageFileKind::empty);
+    EXPECT_EQ(kind_of_image_file(bytes_of(std::string(4096, '\xff'))), ImageFileKind::image);
+    EXPECT_EQ(kind_of_image_file(bytes_of(std::string(32768, '\xff'))), ImageFileKind::image);
+    EXPECT_EQ(kind_of_image_file(bytes_of(std::string(32769, '\xff'))), ImageFileKind::too_long);
+    EXPECT_EQ(kind_of_image_file(bytes_of("1 433125 145000\n")), ImageFileKind::no_slot_fits);
+    EXPECT_NE(refusal_of_image("a.prg", ImageFileKind::no_slot_fits, bytes_of("1 2 3\n"))
+                  .find("Open list"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace zt::web

@@ -1,0 +1,798 @@
+#!/usr/bin/python3
+"""The browser page, ztprog.html, in headless Chromium, held to the native ztprog and ztimage.
+
+Each group of tests (a TestCase class, named on the command line) runs in a Chromium of its own,
+driven by Selenium through chromedriver: Debian's chromium, chromium-driver and python3-selenium.
+Selenium, because it drives the page as a person does (file inputs, keys, clicks) and its
+performance log holds every network request the browser makes.
+
+  ZT_PAGE=build/web/web/ztprog.html ZT_NATIVE_ZTPROG=build/default/ztprog \
+  ZT_NATIVE_ZTIMAGE=build/default/ztimage/ztimage ZT_EXAMPLES=examples \
+  ZT_TEST_OUTPUT=build/web/web/test_output /usr/bin/python3 web/tests/page_test.py Examples
+
+Figures (speeds, the requests counted) are printed and kept in ZT_TEST_OUTPUT/figures-GROUP.txt;
+no test passes or fails on a speed. The screenshots are kept in ZT_TEST_OUTPUT.
+"""
+
+import base64
+import json
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+PAGE = Path(os.environ["ZT_PAGE"]).resolve()
+ZTPROG = Path(os.environ["ZT_NATIVE_ZTPROG"]).resolve()
+ZTIMAGE = Path(os.environ["ZT_NATIVE_ZTIMAGE"]).resolve()
+EXAMPLES = Path(os.environ["ZT_EXAMPLES"]).resolve()
+OUTPUT = Path(os.environ.get("ZT_TEST_OUTPUT", tempfile.gettempdir())).resolve()
+PROMPT = b"Select 1 for ZT310 or 2 for ZT870 - "
+ANSWERS = {"ZT310": b"1\n", "ZT870": b"2\n"}
+
+
+# --- The native programs, run as a user runs them, in a scratch directory.
+
+class Scratch:
+    def __init__(self):
+        self.path = Path(tempfile.mkdtemp(prefix="ztprog-page-"))
+
+    def file(self, name, data):
+        path = self.path / name
+        path.write_bytes(data)
+        return path
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def run_ztprog(list_bytes, model="ZT310"):
+    """ztprog's image, its console text after the prompt, and its standard error."""
+    scratch = Scratch()
+    try:
+        scratch.file(model + ".prg", list_bytes)
+        run = subprocess.run([str(ZTPROG)], input=ANSWERS[model], cwd=scratch.path,
+                             capture_output=True, timeout=60)
+        assert run.returncode == 0, run
+        assert run.stdout.startswith(PROMPT), run.stdout[:80]
+        image = (scratch.path / (model + ".bin")).read_bytes()
+        return image, run.stdout[len(PROMPT):], run.stderr
+    finally:
+        scratch.remove()
+
+
+def run_ztimage(*words, files):
+    """ztimage's standard output and error, with `files` (name -> bytes) beside it."""
+    scratch = Scratch()
+    try:
+        for name, data in files.items():
+            scratch.file(name, data)
+        run = subprocess.run([str(ZTIMAGE), *words], cwd=scratch.path, capture_output=True,
+                             timeout=60)
+        assert run.returncode in (0, 1), run
+        return run.stdout.decode("latin-1"), run.stderr.decode("latin-1")
+    finally:
+        scratch.remove()
+
+
+# --- The page in Chromium.
+
+# Scrolls a box of the page from top to bottom and gathers what each of its drawn lines shows:
+# the table draws only the rows in sight, so a whole table is read a screenful at a time.
+COLLECT = """
+const [boxId, kind, done] = arguments;
+const box = document.getElementById(boxId);
+const seen = new Map();
+const gather = () => {
+  if (kind === 'rows') {
+    for (const tr of box.querySelectorAll('tr.row')) {
+      seen.set(Number(tr.dataset.row), [...tr.querySelectorAll('input')].map(i => i.value)
+        .concat([tr.dataset.severity, tr.dataset.read]));
+    }
+  } else {
+    for (const element of box.querySelectorAll('[data-index]')) {
+      seen.set(Number(element.dataset.index), element.textContent);
+    }
+  }
+};
+(async () => {
+  box.scrollTop = 0;
+  for (;;) {
+    await new Promise(r => requestAnimationFrame(r));
+    await ztPage.whenIdle();
+    gather();
+    if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) break;
+    box.scrollTop += Math.max(1, Math.floor(box.clientHeight / 2));
+  }
+  box.scrollTop = 0;
+  await new Promise(r => requestAnimationFrame(r));
+  await ztPage.whenIdle();
+  done([...seen.entries()].sort((a, b) => a[0] - b[0]));
+})();
+"""
+
+DOWNLOAD = """
+const [id, done] = arguments;
+fetch(document.getElementById(id).href).then(r => r.arrayBuffer()).then(buffer => {
+  const bytes = new Uint8Array(buffer);
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  }
+  done(btoa(text));
+}, error => done('failed: ' + error));
+"""
+
+IDLE = "ztPage.whenIdle().then(arguments[0]);"
+
+
+class Page:
+    def __init__(self, width=1280, height=1000):
+        self.profile = tempfile.mkdtemp(prefix="ztprog-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for flag in ["--headless=new", "--disable-gpu", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--user-data-dir=" + self.profile,
+                     f"--window-size={width},{height}"]:
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+        service = Service(executable_path="/usr/bin/chromedriver")
+        self.driver = webdriver.Chrome(options=options, service=service)
+        self.driver.set_script_timeout(120)
+        self.driver.get(PAGE.as_uri())
+        self.wait_until("document.body.dataset.ready === '1'")
+
+    def quit(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def js_async(self, script, *args):
+        return self.driver.execute_async_script(script, *args)
+
+    def wait_until(self, condition, seconds=60):
+        deadline = time.monotonic() + seconds
+        while not self.js(f"return Boolean({condition})"):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the page never came to {condition}")
+            time.sleep(0.01)
+
+    def idle(self):
+        self.js_async(IDLE)
+
+    def element(self, element_id):
+        return self.driver.find_element(By.ID, element_id)
+
+    def labelled(self, words):
+        """The control whose label says `words`, as a person finds it."""
+        for label in self.driver.find_elements(By.TAG_NAME, "label"):
+            if label.text.strip().startswith(words):
+                target = label.get_attribute("for")
+                if target:
+                    return self.element(target)
+                return label.find_element(By.CSS_SELECTOR, "input, select, textarea")
+        raise AssertionError(f"no control is labelled {words!r}")
+
+    def text(self, element_id):
+        return self.js("return document.getElementById(arguments[0]).textContent",
+                       element_id)
+
+    def give_file(self, label, path):
+        self.labelled(label).send_keys(str(path))
+        self.idle()
+
+    def open_list(self, path):
+        self.give_file("Open list", path)
+
+    def choose_model(self, model):
+        select = self.labelled("Model")
+        select.find_element(By.CSS_SELECTOR, f"option[value='{model}']").click()
+        self.idle()
+
+    def rows(self):
+        return [row for _, row in self.js_async(COLLECT, "table-box", "rows")]
+
+    def row_count(self):
+        return int(self.element("list-table").get_attribute("aria-rowcount")) - 1
+
+    def lines_of(self, box_id):
+        return [text for _, text in self.js_async(COLLECT, box_id, "lines")]
+
+    def diagnostics(self):
+        return self.lines_of("diagnostics-box")
+
+    def check_output(self):
+        """The page's check, as `ztimage check` prints it."""
+        return "".join(line + "\n" for line in self.diagnostics() + [self.text("counts")])
+
+    def console(self):
+        return "".join(line + "\n" for line in self.lines_of("console-box")).encode("latin-1")
+
+    def download(self, element_id):
+        encoded = self.js_async(DOWNLOAD, element_id)
+        assert not encoded.startswith("failed"), encoded
+        return base64.b64decode(encoded)
+
+    def cell(self, row, cell):
+        """The input of a row's cell, the row brought into sight first."""
+        self.js("""
+          const [row] = arguments;
+          const box = document.getElementById('table-box');
+          const tr = box.querySelector('tr.row');
+          const height = tr ? tr.getBoundingClientRect().height : 32;
+          box.scrollTop = Math.max(0, row * height - box.clientHeight / 2);""", row)
+        self.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
+        return self.driver.find_element(
+            By.CSS_SELECTOR, f"#list-rows tr[data-row='{row}'] input[data-cell='{cell}']")
+
+    def type_into(self, row, cell, text):
+        """Types `text` over a cell's text, key by key, and leaves the cell."""
+        element = self.cell(row, cell)
+        element.click()
+        element.send_keys(Keys.CONTROL, "a")
+        element.send_keys(text if text else Keys.DELETE)
+        self.idle()
+        return element
+
+    def button(self, words):
+        for button in self.driver.find_elements(By.TAG_NAME, "button"):
+            if button.text.strip() == words:
+                return button
+        raise AssertionError(f"no button says {words!r}")
+
+    def press(self, words):
+        self.button(words).click()
+        self.idle()
+
+    def timings(self, what):
+        return [t["ms"] for t in self.js("return ztPage.timings") if t["what"] == what]
+
+    def requests(self):
+        """Every request the browser sent since the last call, from the performance log."""
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
+
+    def screenshot(self, name):
+        OUTPUT.mkdir(parents=True, exist_ok=True)
+        self.driver.save_screenshot(str(OUTPUT / name))
+
+
+class PageTest(unittest.TestCase):
+    width, height = 1280, 1000
+
+    @classmethod
+    def setUpClass(cls):
+        cls.figures = OUTPUT / f"figures-{cls.__name__}.txt"
+        cls.figures.unlink(missing_ok=True)
+        cls.page = Page(cls.width, cls.height)
+        cls.scratch = Scratch()
+
+    def record(self, text):
+        """Prints a figure and keeps it in the group's file of figures."""
+        print(text, file=sys.stderr)
+        OUTPUT.mkdir(parents=True, exist_ok=True)
+        with open(self.figures, "a", encoding="utf-8") as out:
+            out.write(text + "\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.page.quit()
+        cls.scratch.remove()
+
+    def list_file(self, name, data):
+        return self.scratch.file(name, data)
+
+    def assert_matches_ztprog(self, list_bytes, model):
+        """The page's image, console and warnings are ztprog's for the same list."""
+        image, console, warnings = run_ztprog(list_bytes, model)
+        self.assertEqual(self.page.download("download-image"), image)
+        self.assertEqual(self.page.console(), console)
+        self.assertEqual(self.page.text("warnings").encode("latin-1"), warnings)
+
+    def assert_matches_check(self, name, list_bytes):
+        expected, _ = run_ztimage("check", name, files={name: list_bytes})
+        self.assertEqual(self.page.check_output(), expected)
+
+
+def list_of(lines, line_end="\n"):
+    return "".join(line + line_end for line in lines).encode("latin-1")
+
+
+# --- The groups.
+
+class Examples(PageTest):
+    def test_examples_give_ztprogs_image_and_console(self):
+        for model in ("ZT310", "ZT870"):
+            with self.subTest(model=model):
+                path = EXAMPLES / (model + ".prg")
+                data = path.read_bytes()
+                self.page.choose_model(model)
+                self.page.open_list(path)
+                self.assertEqual(self.page.text("message"), "")
+                lines = data.decode().splitlines()
+                self.assertEqual(self.page.row_count(), len(lines))
+                rows = self.page.rows()
+                self.assertEqual(len(rows), len(lines))
+                for line, row in zip(lines, rows):
+                    fields = line.split(maxsplit=3)
+                    fields += [""] * (4 - len(fields))
+                    self.assertEqual(row[:4], fields)
+                    self.assertEqual(row[4:], ["", "entry"])
+                self.assertEqual(self.page.diagnostics(), [])
+                self.assert_matches_check(path.name, data)
+                self.assert_matches_ztprog(data, model)
+                link = self.page.element("download-image")
+                self.assertEqual(link.text, f"Download {model}.bin")
+                self.assertEqual(link.get_attribute("download"), model + ".bin")
+                list_link = self.page.element("download-list")
+                self.assertEqual(list_link.text, f"Download {model}.prg")
+                self.assertEqual(self.page.download("download-list"), data)
+                self.assert_map_tells_slots_as_show_does(data, model)
+
+    def assert_map_tells_slots_as_show_does(self, data, model):
+        """Moving through the slot map with the keys tells each slot's values as ztimage show
+        reads them from the image."""
+        image = run_ztprog(data, model)[0]
+        shown, _ = run_ztimage("show", "image.bin", files={"image.bin": image})
+        readings = {int(c): (f, s) for c, f, s in
+                    (line.split() for line in shown.splitlines()[1:-1])}
+        self.page.element("slot-map").send_keys(Keys.HOME)
+        for channel in range(1, 6):
+            info = self.page.text("slot-info")
+            first, second = readings[channel]
+            self.assertTrue(info.startswith(f"Channel {channel}: first value {first}, "
+                                            f"second value {second}, from line "), info)
+            self.page.element("slot-map").send_keys(Keys.ARROW_RIGHT)
+
+    def test_a_channel_past_256_lengthens_the_image_and_its_map(self):
+        data = list_of(["1 433125 145000", "300 216000 0", "2048 216125 125"])
+        self.page.choose_model("ZT310")
+        self.page.open_list(self.list_file("long.prg", data))
+        self.assert_matches_ztprog(data, "ZT310")
+        cells = self.page.js("return [...document.querySelectorAll('#slot-map .slot')]"
+                             ".map(c => c.className)")
+        self.assertEqual(len(cells), 2048)
+        placed = [i + 1 for i, c in enumerate(cells) if "placed" in c]
+        self.assertEqual(placed, [1, 300, 2048])
+
+
+MISTAKES = [
+    b"1 433125 145000   club repeater",
+    b"2 216100 0",
+    b"3 433125 -125",
+    b"2 433125 145000",
+    b"0 433125 145000",
+    b"300 433125 145000",
+    b"65537 433125 145000",
+    b"4 2147483648 145000",
+    b"5 433125 145000abc",
+    b"6 43\r3125 145000",
+    b"7 433125 145000 remark\rwith a CR",
+    b"-3 433125 145000",
+    b"3000 216000 0",
+    b"8 40000000 -1",
+    b"",
+    b"9 433125 145000",
+]
+
+# Lists with a mistake of every kind that `ztimage check` tells, each as a file of its own.
+MISTAKE_LISTS = {
+    "mistakes.prg": b"\n".join(MISTAKES) + b"\n",
+    "ctrl_z.prg": b"1 433125 145000\n2 433125 145000\x1a\n3 433125 145000\n",
+    "ctrl_z_line.prg": b"1 433125 145000\n\x1a4 5 6\n7 8 9\n",
+    "bom.prg": b"\xef\xbb\xbf1 433125 145000\n2 216000 0\n",
+    "heading.prg": b"1 433125 145000\nThe end\n",
+    "sign.prg": b"1 433125 145000\n2 - 5\n3 433125 145000\n",
+    "too_few.prg": b"1 433125 145000\n2 433125\n3 433125 145000\r\n",
+    "empty.prg": b"",
+}
+
+
+class Diagnostics(PageTest):
+    def test_each_kind_of_mistake_is_told_as_ztimage_check_tells_it(self):
+        for name, data in MISTAKE_LISTS.items():
+            with self.subTest(list=name):
+                self.page.open_list(self.list_file(name, data))
+                self.assertEqual(self.page.text("message"), "")
+                self.assert_matches_check(name, data)
+                self.assert_matches_ztprog(data, "ZT310")
+
+    def test_each_diagnostic_stands_at_its_row_with_its_severity(self):
+        name = "mistakes.prg"
+        self.page.open_list(self.list_file(name, MISTAKE_LISTS[name]))
+        expected, _ = run_ztimage("check", name, files={name: MISTAKE_LISTS[name]})
+        worst = {}
+        for line in expected.splitlines()[:-1]:
+            _, number, severity, _ = line.split(":", 3)
+            rank = ["note", "warning", "error"].index(severity.strip())
+            worst[int(number)] = max(worst.get(int(number), -1), rank)
+        rows = self.page.rows()
+        self.assertEqual(len(rows), len(MISTAKES))
+        for index, row in enumerate(rows):
+            rank = worst.get(index + 1)
+            self.assertEqual(row[4], "" if rank is None else ["note", "warning", "error"][rank],
+                             f"line {index + 1}")
+        # The blank line ends the list; the line after it is never read.
+        self.assertEqual([row[5] for row in rows[-3:]], ["entry", "ending", "unread"])
+
+    def test_an_edit_to_channel_0_is_an_error_on_its_row_until_it_is_fixed(self):
+        name = "mistakes.prg"
+        self.page.open_list(self.list_file(name, MISTAKE_LISTS[name]))
+        before = self.page.check_output()
+        self.page.type_into(0, 0, "0")
+        row = self.page.rows()[0]
+        self.assertEqual([row[0], row[4]], ["0", "error"])
+        edited = self.page.download("download-list")
+        self.assertEqual(edited, MISTAKE_LISTS[name].replace(b"1 433125", b"0 433125", 1))
+        self.assert_matches_check(name, edited)
+        self.assertIn(f"{name}:1: error: channel 0 has no slot; its record will not be stored",
+                      self.page.diagnostics())
+        self.assert_matches_ztprog(edited, "ZT310")
+        self.page.type_into(0, 0, "1")
+        row = self.page.rows()[0]
+        self.assertEqual([row[0], row[4]], ["1", ""])
+        self.assertEqual(self.page.check_output(), before)
+        self.assertEqual(self.page.download("download-list"), MISTAKE_LISTS[name])
+
+
+class Editing(PageTest):
+    def setUp(self):
+        self.page.choose_model("ZT310")
+        self.page.press("New empty list")
+
+    def cells(self):
+        return [row[:4] for row in self.page.rows()]
+
+    def test_lines_are_added_typed_moved_and_deleted(self):
+        self.assertEqual(self.page.row_count(), 0)
+        self.page.press("Add line")
+        self.page.type_into(0, 0, "5")
+        self.page.type_into(0, 1, "433125")
+        self.page.type_into(0, 2, "145000")
+        self.page.type_into(0, 3, "club")
+        self.page.press("Add line")
+        self.page.type_into(1, 0, "5")
+        self.page.type_into(1, 1, "216000")
+        self.page.type_into(1, 2, "0")
+        self.assertEqual(self.cells(), [["5", "433125", "145000", "club"],
+                                        ["5", "216000", "0", ""]])
+        # A later line for the same channel wins: its slot holds the second line's record.
+        self.assertEqual(self.page.download("download-list"),
+                         b"5 433125 145000 club\n5 216000 0\n")
+        self.assert_matches_ztprog(b"5 433125 145000 club\n5 216000 0\n", "ZT310")
+        self.assertIn("replaced", self.page.js(
+            "return document.querySelector('#list-rows tr[data-row=\"0\"]').className"))
+        self.page.press("Move line up")  # the current line is line 2
+        self.assertEqual(self.cells(), [["5", "216000", "0", ""],
+                                        ["5", "433125", "145000", "club"]])
+        self.assert_matches_ztprog(b"5 216000 0\n5 433125 145000 club\n", "ZT310")
+        self.page.press("Move line down")
+        self.assertEqual(self.cells()[1], ["5", "216000", "0", ""])
+        self.page.press("Delete line")
+        self.assertEqual(self.cells(), [["5", "433125", "145000", "club"]])
+        self.assertEqual(self.page.download("download-list"), b"5 433125 145000 club\n")
+
+    def test_the_keyboard_moves_between_lines_and_moves_lines(self):
+        self.page.js("""document.getElementById('paste-box').open = true;""")
+        self.page.labelled("List text").send_keys("1 216000 0\n2 216125 125\n3 216250 250")
+        self.page.press("Open pasted list")
+        element = self.page.cell(0, 1)
+        element.click()
+        element.send_keys(Keys.ARROW_DOWN)
+        self.page.idle()
+        focused = self.page.js("return [document.activeElement.dataset.row,"
+                               " document.activeElement.dataset.cell]")
+        self.assertEqual(focused, ["1", "1"])
+        self.page.driver.switch_to.active_element.send_keys(Keys.ALT, Keys.ARROW_UP)
+        self.page.idle()
+        self.assertEqual([row[0] for row in self.cells()], ["2", "1", "3"])
+        self.page.driver.switch_to.active_element.send_keys(Keys.CONTROL, Keys.ENTER)
+        self.page.idle()
+        self.assertEqual(self.page.row_count(), 4)
+        self.page.driver.switch_to.active_element.send_keys("9 216000 0")
+        self.page.idle()
+        self.assertEqual(self.page.download("download-list"),
+                         b"2 216125 125\n9 216000 0\n1 216000 0\n3 216250 250")
+
+    def test_spreadsheet_cells_are_pasted_in_and_copied_out(self):
+        self.page.press("Add line")
+        self.page.js("""
+          const input = document.querySelector('#list-rows tr[data-row="0"] input');
+          const data = new DataTransfer();
+          data.setData('text/plain', '1\\t433125\\t145000\\tclub net\\r\\n2\\t216000\\t0\\r\\n');
+          input.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,
+                                                           cancelable: true}));""")
+        self.page.idle()
+        self.assertEqual(self.cells(), [["1", "433125", "145000", "club net"],
+                                        ["2", "216000", "0", ""]])
+        self.page.js("""window.copied = null;
+          navigator.clipboard.writeText = (text) => { window.copied = text;
+                                                      return Promise.resolve(); };""")
+        self.page.press("Copy table")
+        self.assertEqual(self.page.js("return window.copied"),
+                         "1\t433125\t145000\tclub net\n2\t216000\t0\t\n")
+
+    def test_a_dropped_file_opens_as_the_list(self):
+        self.page.js("""
+          const data = new DataTransfer();
+          data.items.add(new File(['4 433125 145000\\n0 1 2\\n'], 'dropped.prg'));
+          document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true,
+                                                             cancelable: true}));""")
+        self.page.idle()
+        self.assertEqual(self.cells(), [["4", "433125", "145000", ""], ["0", "1", "2", ""]])
+        self.assertTrue(self.page.diagnostics()[0].startswith("dropped.prg:2: error:"))
+
+    def test_a_cr_lf_list_keeps_its_line_ends(self):
+        data = b"1 433125 145000\r\n2 216000 0\r\n"
+        self.page.open_list(self.list_file("crlf.prg", data))
+        self.assertEqual(self.page.download("download-list"), data)
+        self.page.cell(1, 0).click()
+        self.page.press("Add line")
+        self.page.type_into(2, 0, "3 216125 125")
+        self.assertEqual(self.page.download("download-list"),
+                         data + b"3 216125 125\r\n")
+        self.assert_matches_ztprog(data + b"3 216125 125\r\n", "ZT310")
+
+    def test_the_model_names_the_downloads_and_the_report(self):
+        data = list_of(["1 433125 145000", "0 216000 0"])
+        self.page.open_list(self.list_file("model.prg", data))
+        self.page.choose_model("ZT870")
+        self.assertEqual(self.page.element("download-image").text, "Download ZT870.bin")
+        self.assertEqual(self.page.element("download-list").get_attribute("download"),
+                         "ZT870.prg")
+        self.assert_matches_ztprog(data, "ZT870")
+        self.page.choose_model("ZT310")
+        self.assert_matches_ztprog(data, "ZT310")
+
+
+def image_of(lines, model="ZT310"):
+    return run_ztprog(list_of(lines), model)[0]
+
+
+class Images(PageTest):
+    def test_an_opened_image_is_shown_listed_and_compared_as_ztimage_does(self):
+        first = image_of(["1 433125 145000", "7 216000 0", "17 1216000 32000"])
+        second = image_of(["1 433125 145000", "7 216125 0", "9 216000 0", "300 433125 145000"])
+        files = {"first.bin": first, "second.bin": second}
+        self.page.give_file("Open image", self.list_file("first.bin", first))
+        self.assertEqual(self.page.text("image-message"), "")
+        shown, _ = run_ztimage("show", "first.bin", files=files)
+        self.assertEqual(self.page.text("image-show"), shown)
+
+        self.page.give_file("Compare with", self.list_file("second.bin", second))
+        diff, _ = run_ztimage("diff", "first.bin", "second.bin", files=files)
+        self.assertEqual(self.page.text("image-diff"), diff)
+        named = [int(line.split(":")[0].split()[1]) for line in diff.splitlines()
+                 if line.startswith("channel ")]
+        marked = self.page.js("return [...document.querySelectorAll('#image-map .slot')]"
+                              ".flatMap((c, i) => c.classList.contains('differs') ? [i + 1] : [])")
+        self.assertEqual(marked, [7, 9, 17])
+        self.assertEqual(marked, [n for n in named if n <= len(first) // 16])
+
+        self.page.press("Edit as list")
+        self.assertEqual(self.page.download("download-image"), first)
+        self.assertEqual(self.page.text("image-message"), "")
+
+    def test_an_image_with_a_malformed_slot_lists_what_it_can(self):
+        image = bytearray(image_of(["1 433125 145000", "5 216000 0"]))
+        image[16 * 3:16 * 4] = bytes(range(16))  # channel 4: no record
+        files = {"odd.bin": bytes(image)}
+        self.page.give_file("Open image", self.list_file("odd.bin", bytes(image)))
+        shown, _ = run_ztimage("show", "odd.bin", files=files)
+        self.assertEqual(self.page.text("image-show"), shown)
+        self.page.press("Edit as list")
+        listed, complaints = run_ztimage("list", "odd.bin", files=files)
+        self.assertEqual(self.page.text("image-message"), complaints)
+        self.assertEqual(self.page.download("download-list"), listed.encode())
+        cells = self.page.js("return [...document.querySelectorAll('#image-map .slot')]"
+                             ".map(c => c.className)")
+        self.assertIn("malformed", cells[3])
+
+
+def noise(size, seed):
+    return random.Random(seed).randbytes(size)
+
+
+class BadInput(PageTest):
+    def assert_still_answers(self):
+        """The page still takes an edit and checks it."""
+        self.page.press("New empty list")
+        self.page.press("Add line")
+        self.page.type_into(0, 0, "0 433125 145000")
+        self.assertEqual(self.page.text("counts"), "1 entries, 1 errors, 0 warnings")
+
+    def test_a_file_that_is_no_list_is_refused_and_the_list_stays(self):
+        self.page.open_list(EXAMPLES / "ZT310.prg")
+        png = b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10" + noise(2000, 1)
+        cases = {
+            "random.bin": (noise(1 << 20, 2), "is not a channel list"),
+            "picture.png": (png, "is not a channel list"),
+            "unicode.prg": ("1 433125 145000\n".encode("utf-16"), "UTF-16"),
+            "ZT310.bin": (image_of(["1 433125 145000"]), "Open image"),
+        }
+        for name, (data, words) in cases.items():
+            with self.subTest(file=name):
+                self.page.open_list(self.list_file(name, data))
+                self.assertIn(name, self.page.text("message"))
+                self.assertIn(words, self.page.text("message"))
+                self.assertEqual(self.page.row_count(), 40)
+        self.assert_still_answers()
+
+    def test_a_file_that_is_no_image_is_refused(self):
+        cases = {
+            "random.bin": (noise(1 << 20, 3), "longer than any channel image"),
+            "empty.bin": (b"", "is empty"),
+            "list.prg": (b"1 433125 145000\n" * 300, "Open list"),
+            "short.bin": (noise(4096, 4), "no slot of it is blank or a record"),
+        }
+        for name, (data, words) in cases.items():
+            with self.subTest(file=name):
+                self.page.give_file("Open image", self.list_file(name, data))
+                self.assertIn(name, self.page.text("image-message"))
+                self.assertIn(words, self.page.text("image-message"))
+        self.assert_still_answers()
+
+    def test_a_list_of_16_mib_is_read_while_the_page_answers(self):
+        lines = [f"{i % 2048 + 1} {216000 + 125 * (i % 1000)} {125 * (i % 777)}  remark {i}"
+                 for i in range(500_000)]
+        data = list_of(lines)[: 16 << 20]
+        data = data[: data.rindex(b"\n") + 1]
+        path = self.list_file("big.prg", data)
+        self.page.labelled("Open list").send_keys(str(path))
+        # The worker reads the list; the page's own thread is free to answer meanwhile.
+        self.assertTrue(self.page.js("return ztPage.busy()"))
+        self.page.idle()
+        self.assertEqual(self.page.row_count(), data.count(b"\n"))
+        expected, _ = run_ztimage("check", "big.prg", files={"big.prg": data})
+        self.assertEqual(self.page.text("counts"), expected.splitlines()[-1])
+        self.assertEqual(self.page.download("download-image"), run_ztprog(data)[0])
+        line_count = data.count(b"\n")
+        self.record(f"a list of {len(data)} bytes ({line_count} lines) opened in "
+                    f"{self.page.timings('open list')[-1]:.0f} ms")
+        self.assert_still_answers()
+
+
+class Network(PageTest):
+    def test_the_page_makes_no_network_request(self):
+        self.page.requests()  # what the start of the page sent: the page itself, its module
+        data = list_of(["1 433125 145000", "0 216000 0"])
+        self.page.open_list(self.list_file("net.prg", data))
+        self.page.type_into(1, 0, "2")
+        self.page.download("download-image")
+        self.page.download("download-list")
+        image = image_of(["1 433125 145000"])
+        self.page.give_file("Open image", self.list_file("net.bin", image))
+        self.page.give_file("Compare with", self.list_file("net2.bin", image))
+        self.page.press("Edit as list")
+        self.page.driver.refresh()
+        self.page.wait_until("document.body.dataset.ready === '1'")
+        sent = self.page.requests()
+        schemes = sorted({url.split(":", 1)[0] for url in sent})
+        self.record(f"requests the browser made in a session of the page: {len(sent)}, "
+                    f"of the schemes {', '.join(schemes)}")
+        self.assertTrue(set(schemes) <= {"file", "blob", "data"}, sent)
+        self.assertIn("file", schemes)  # the log does hold requests: the page's own reload
+
+    def test_the_page_forbids_itself_every_connection(self):
+        outcome = self.page.js_async("""
+          const done = arguments[0];
+          let refused = null;
+          document.addEventListener('securitypolicyviolation',
+                                    (e) => { refused = e.violatedDirective; });
+          fetch('http://127.0.0.1:9/').then(() => done('fetched'),
+            () => setTimeout(() => done('refused: ' + refused), 50));""")
+        self.assertEqual(outcome, "refused: connect-src")
+        self.assertFalse([url for url in self.page.requests() if url.startswith("http")])
+
+
+class Layout(PageTest):
+    width, height = 360, 800  # a phone's; each test sets the size it needs
+
+    def test_every_control_has_a_label(self):
+        unnamed = self.page.js("""
+          return [...document.querySelectorAll('input, select, textarea, button, a, [tabindex]')]
+            .filter(e => !(e.labels && e.labels.length) && !e.getAttribute('aria-label') &&
+                         !e.getAttribute('aria-labelledby') && !e.textContent.trim())
+            .map(e => e.outerHTML.slice(0, 80));""")
+        self.page.open_list(EXAMPLES / "ZT310.prg")
+        unnamed += self.page.js("""
+          return [...document.querySelectorAll('#list-rows input')]
+            .filter(e => !e.getAttribute('aria-label')).map(e => e.outerHTML);""")
+        self.assertEqual(unnamed, [])
+
+    def test_the_page_fits_a_phone(self):
+        self.page.driver.set_window_size(360, 800)
+        self.assertEqual(self.page.js("return window.innerWidth"), 360)
+        self.page.open_list(EXAMPLES / "ZT310.prg")
+        self.page.give_file("Open image", self.list_file("ZT310.bin", image_of(["1 433125 0"])))
+        overflowing = self.page.js("""
+          const width = document.documentElement.clientWidth;
+          return [...document.querySelectorAll('body *')]
+            .filter(e => e.getBoundingClientRect().right > width + 0.5)
+            .map(e => e.outerHTML.slice(0, 60));""")
+        self.assertEqual(overflowing, [])
+        self.assertLessEqual(self.page.js("return document.documentElement.scrollWidth"),
+                             self.page.js("return document.documentElement.clientWidth"))
+        self.page.screenshot("phone.png")
+
+    def test_a_screenshot_for_the_readme(self):
+        self.page.driver.set_window_size(1000, 1500)
+        data = (EXAMPLES / "ZT310.prg").read_bytes().replace(b"\n3 ", b"\n0 ", 1)
+        self.page.open_list(self.list_file("ZT310.prg", data))
+        self.page.type_into(5, 2, "14510")
+        self.page.js("window.scrollTo(0, 0)")
+        self.page.screenshot("screenshot.png")
+        self.assertTrue((OUTPUT / "screenshot.png").stat().st_size > 0)
+
+
+class Speed(PageTest):
+    """Figures, printed: no test passes or fails on them."""
+
+    def test_one_edit_of_a_256_row_list(self):
+        data = list_of([f"{i} {216000 + 125 * i} {125 * i}" for i in range(1, 257)])
+        self.page.open_list(self.list_file("speed256.prg", data))
+        self.page.cell(10, 1)
+        for i in range(40):
+            self.page.js_async("""
+              const [value, done] = arguments;
+              const input = document.querySelector('#list-rows tr[data-row="10"] input[data-cell="1"]');
+              input.focus();
+              input.value = value;
+              input.dispatchEvent(new Event('input', {bubbles: true}));
+              ztPage.whenIdle().then(done);""", str(217250 + 125 * (i % 2)))
+        edits = self.page.timings("edit")[-40:]
+        self.assertEqual(len(edits), 40)
+        # The last edit gave line 11 its first value back.
+        self.assertEqual(self.page.download("download-list"), data)
+        self.assert_matches_check("speed256.prg", data)
+        self.record(f"one edit of a 256-row list, checked and drawn again: median "
+                    f"{statistics.median(edits):.1f} ms, slowest {max(edits):.1f} ms "
+                    f"({len(edits)} edits)")
+
+    def test_opening_a_100000_line_list(self):
+        lines = [f"{i % 2048 + 1} {216000 + 125 * (i % 5000)} {125 * (i % 3000)}"
+                 for i in range(100_000)]
+        data = list_of(lines)
+        for attempt in range(3):
+            self.page.open_list(self.list_file(f"lines{attempt}.prg", data))
+        self.assertEqual(self.page.row_count(), 100_000)
+        # The last rows, scrolled to, show the last lines of the list.
+        self.page.js("const b = document.getElementById('table-box'); b.scrollTop = b.scrollHeight;")
+        self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
+        last = self.page.js("""
+          const rows = [...document.querySelectorAll('#list-rows tr.row')];
+          const tr = rows[rows.length - 1];
+          return [Number(tr.dataset.row), ...[...tr.querySelectorAll('input')].map(i => i.value)];""")
+        self.assertEqual(last, [99_999] + lines[-1].split() + [""])
+        self.assertEqual(self.page.download("download-image"), run_ztprog(data)[0])
+        opens = self.page.timings("open list")[-3:]
+        self.record(f"opening a 100,000-line list ({len(data)} bytes), from the file chosen to "
+                    f"the table drawn: {', '.join(f'{t:.0f}' for t in opens)} ms")
+
+
+if __name__ == "__main__":
+    groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "Images", "BadInput",
+                              "Network", "Layout", "Speed"]
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
+                               for g in groups)
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
