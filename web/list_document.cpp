@@ -8,11 +8,8 @@ namespace zt::web {
 
 namespace {
 
-// The white space the reader passes over before a number.
-constexpr bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+using line_scan::carriage_return;
+using line_scan::is_blank; // the white space the reader passes over before a number
 
 // Where the remark cell of `line` begins: behind the third number and the blanks after it, or,
 // for a line that is no entry, where the scan stopped.
@@ -22,7 +19,7 @@ std::size_t rest_begin(std::string_view line, const LineParts& parts)
         return parts.numbers[parts.numbers_found].begin;
     }
     std::size_t at = parts.remark_begin;
-    while (at < line.size() && (is_blank(line[at]) || line[at] == '\r')) {
+    while (at < line.size() && (is_blank(line[at]) || line[at] == carriage_return)) {
         ++at;
     }
     return at;
