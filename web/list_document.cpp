@@ -146,13 +146,7 @@ void ListDocument::insert_rows(std::size_t at, const std::vector<std::string>& l
         block += line;
         block += line_end_;
     }
-    if (at == row_count()) {
-        end_last_row();
-        text_ += block;
-    } else {
-        text_.insert(starts_[at], block);
-    }
-    find_rows();
+    insert_before_row(at, block);
 }
 
 void ListDocument::erase_row(std::size_t index)
@@ -171,11 +165,16 @@ void ListDocument::move_row(std::size_t from, std::size_t to)
         segment += !segment.empty() && segment.back() == '\r' ? "\n" : line_end_;
     }
     erase_row(from);
-    if (to == row_count()) {
+    insert_before_row(to, segment);
+}
+
+void ListDocument::insert_before_row(std::size_t at, std::string_view lines)
+{
+    if (at == row_count()) {
         end_last_row();
-        text_ += segment;
+        text_ += lines;
     } else {
-        text_.insert(starts_[to], segment);
+        text_.insert(starts_[at], lines);
     }
     find_rows();
 }

@@ -76,6 +76,9 @@ private:
     [[nodiscard]] std::size_t text_end_of(std::size_t index) const;
     // Gives the last row a line end when it has none, so that rows can follow it.
     void end_last_row();
+    // Puts `lines` (whole lines, their line ends included) before row `at`, or behind the last
+    // row when `at` is row_count().
+    void insert_before_row(std::size_t at, std::string_view lines);
     void find_rows();
 
     std::string text_;
