@@ -18,6 +18,7 @@
 
 #include "channels/channel_entry.hpp"
 #include "channels/line_scan.hpp"
+#include "platform/buffer_sizes.hpp"
 #include "platform/byte_stream.hpp"
 
 #include <array>
@@ -149,7 +150,7 @@ private:
     enum class Step : std::uint8_t { line, whole_lines, ended };
     enum class SourceState : std::uint8_t { reading, ended, cut, failed };
 
-    static constexpr std::size_t buffer_size = 64 * 1024;
+    static constexpr std::size_t buffer_size = list_buffer_size;
     // Room behind the bytes for the LF that a last line may lack, and for reading eight bytes
     // at a time up to the end of a line.
     static constexpr std::size_t padding = 32;

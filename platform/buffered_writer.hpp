@@ -1,6 +1,7 @@
 // Text output through a buffer: console lines, echo lines, diagnostics.
 #pragma once
 
+#include "platform/buffer_sizes.hpp"
 #include "platform/byte_stream.hpp"
 
 #include <array>
@@ -150,7 +151,7 @@ public:
     [[nodiscard]] bool failed() const { return failed_; }
 
 private:
-    static constexpr std::size_t buffer_size = 64 * 1024;
+    static constexpr std::size_t buffer_size = writer_buffer_size;
 
     ByteSink& sink_;
     bool flush_each_line_;

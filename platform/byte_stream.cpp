@@ -1,4 +1,5 @@
 #include "platform/byte_stream.hpp"
+#include "platform/buffer_sizes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,7 @@ bool StringSink::write(std::string_view bytes)
 BoundedBytes read_at_most(ByteSource& source, std::size_t limit)
 {
     BoundedBytes result;
-    std::array<char, 64 * 1024> block; // only the bytes read into it are looked at
+    std::array<char, read_block_size> block; // only the bytes read into it are looked at
     while (result.bytes.size() <= limit) {
         const std::size_t room = std::min(block.size(), limit + 1 - result.bytes.size());
         const ReadResult got = source.read({block.data(), room});

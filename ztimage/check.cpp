@@ -3,6 +3,7 @@
 #include "channels/channel_list_reader.hpp"
 #include "channels/channel_record.hpp"
 #include "image/image_slots.hpp"
+#include "platform/buffer_sizes.hpp"
 #include "ztimage/text.hpp"
 
 #include <array>
@@ -51,7 +52,7 @@ public:
 
     TextAfterEnd run(ChannelListReader& reader)
     {
-        std::array<char, 64 * 1024> block; // only the bytes read into it are looked at
+        std::array<char, read_block_size> block; // only the bytes read into it are looked at
         std::uint64_t bytes = 0;
         bool first_block = true;
         for (;;) {
@@ -85,8 +86,8 @@ private:
         const std::size_t rest = past_line_ ? 0 : take_on_line(text);
         for (std::size_t i = rest; i < text.size(); ++i) {
             if (result_.has_text) { // only the line ends are left to count
-                const auto* lf = static_cast<const char*>(
-                    std::memchr(text.data() + i, '\n', text.size() - i));
+                const auto* lf =
+                    static_cast<const char*>(std::memchr(text.data() + i, '\n', text.size() - i));
                 partial_line_ = true;
                 if (lf == nullptr) {
                     return;
