@@ -73,4 +73,70 @@ void append_json_string(std::string& out, std::string_view bytes)
     out += '"';
 }
 
+JsonWriter& JsonWriter::key(std::string_view name)
+{
+    before_value();
+    append_json_string(out_, name);
+    out_ += ':';
+    after_key_ = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::string(std::string_view bytes)
+{
+    before_value();
+    append_json_string(out_, bytes);
+    return *this;
+}
+
+JsonWriter& JsonWriter::boolean(bool value)
+{
+    before_value();
+    out_ += value ? "true" : "false";
+    return *this;
+}
+
+JsonWriter& JsonWriter::null()
+{
+    before_value();
+    out_ += "null";
+    return *this;
+}
+
+JsonWriter& JsonWriter::raw(std::string_view json)
+{
+    before_value();
+    out_ += json;
+    return *this;
+}
+
+JsonWriter& JsonWriter::open(char bracket)
+{
+    before_value();
+    out_ += bracket;
+    has_items_.push_back(false);
+    return *this;
+}
+
+JsonWriter& JsonWriter::close(char bracket)
+{
+    out_ += bracket;
+    has_items_.pop_back();
+    return *this;
+}
+
+void JsonWriter::before_value()
+{
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (!has_items_.empty()) {
+        if (has_items_.back()) {
+            out_ += ',';
+        }
+        has_items_.back() = true;
+    }
+}
+
 } // namespace zt::web

@@ -36,5 +36,37 @@ TEST(JsonString, EscapesWhatJsonCannotHoldAndKeepsEveryByte)
     }
 }
 
+TEST(JsonWriter, PutsCommasAndColonsBetweenTheParts)
+{
+    struct Case {
+        void (*write)(JsonWriter&);
+        std::string json;
+    };
+    const std::vector<Case> cases = {
+        {[](JsonWriter& j) { j.begin_object().end_object(); }, "{}"},
+        {[](JsonWriter& j) { j.begin_array().end_array(); }, "[]"},
+        {[](JsonWriter& j) { j.null(); }, "null"},
+        {[](JsonWriter& j) { j.begin_object().field("a", 1).field("b", "x").end_object(); },
+         R"({"a":1,"b":"x"})"},
+        {[](JsonWriter& j) {
+             j.begin_array().number(-3).boolean(true).boolean(false).null().string("").end_array();
+         },
+         R"([-3,true,false,null,""])"},
+        {[](JsonWriter& j) {
+             j.begin_object().key("rows").begin_array();
+             j.begin_object().field("ok", true).end_object();
+             j.begin_object().key("c").begin_array().end_array().end_object();
+             j.end_array().key("n").null().key("raw").raw("[1]").end_object();
+         },
+         R"({"rows":[{"ok":true},{"c":[]}],"n":null,"raw":[1]})"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        JsonWriter json(out);
+        c.write(json);
+        EXPECT_EQ(out, c.json);
+    }
+}
+
 } // namespace
 } // namespace zt::web
