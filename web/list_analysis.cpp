@@ -157,6 +157,18 @@ bool is_control(std::uint8_t b)
            b == 0x7F;
 }
 
+// Whether the reader takes at least one entry from `bytes`, as ztprog would.
+bool reads_an_entry(std::span<const std::uint8_t> bytes)
+{
+    MemorySource source(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto reader = std::make_unique<ChannelListReader>();
+    reader->open(source);
+    const bool entry = reader->next_entry().has_value();
+    reader->close();
+    return entry;
+}
+
 } // namespace
 
 bool parse_diagnostic(std::string_view text, std::string_view name, Diagnostic& diagnostic)
@@ -205,14 +217,21 @@ ListFileKind kind_of_list_file(std::span<const std::uint8_t> bytes)
         ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
         return ListFileKind::utf16;
     }
+    if (reads_an_entry(bytes)) {
+        return ListFileKind::text; // whatever else it holds, ztprog takes a list from it
+    }
     if (looks_like_an_image(bytes)) {
         return ListFileKind::image;
     }
-    // A list is text: a NUL byte never stands in one, and a few stray control characters at most.
+    // Text holds no NUL, a few stray control characters at most, and hardly a byte 254 or 255,
+    // which UTF-8 never holds and a code page seldom.
     const auto head = bytes.first(std::min<std::size_t>(bytes.size(), 1u << 20));
+    const auto share = [&](auto is) {
+        return 16 * static_cast<std::size_t>(std::count_if(head.begin(), head.end(), is));
+    };
     if (std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end() ||
-        16 * static_cast<std::size_t>(std::count_if(head.begin(), head.end(), is_control)) >
-            head.size()) {
+        share(is_control) > head.size() ||
+        share([](std::uint8_t b) { return b >= 0xFE; }) > head.size()) {
         return ListFileKind::binary;
     }
     return ListFileKind::text;

@@ -95,7 +95,7 @@ TEST(ListFileKind, TellsListsFromFilesThatAreNone)
     for (char& c : noise) {
         c = static_cast<char>(random() & 0xFF);
     }
-    std::string controls = "1 433125 0\n";
+    std::string controls = "channels\n"; // no entry: the control characters decide
     while (controls.size() < 200) {
         controls += "\x01\x02\x1b\x7f";
     }
@@ -109,7 +109,13 @@ TEST(ListFileKind, TellsListsFromFilesThatAreNone)
         {"\xfe\xff\0"
          "1",
          ListFileKind::utf16},
-        {std::string("1 433125 0\n\0", 12), ListFileKind::binary},
+        // Whatever follows, a file from which the reader takes an entry is a list.
+        {std::string("1 433125 0\n\0", 12), ListFileKind::text},
+        {std::string("1 433125 0 a\0b\n", 15) + noise, ListFileKind::text},
+        {"1 433125 0 " + std::string(64, '\xff') + "\n", ListFileKind::text},
+        {std::string("\0", 1), ListFileKind::binary},
+        {"\xff", ListFileKind::binary},
+        {std::string(15, '\xff'), ListFileKind::binary},
         {"\x89PNG\r\n\x1a\n", ListFileKind::text}, // no NUL yet: too short to tell
         {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), ListFileKind::binary},
         {controls, ListFileKind::binary},
