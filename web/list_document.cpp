@@ -2,6 +2,7 @@
 
 #include "channels/channel_list_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zt::web {
@@ -120,12 +121,74 @@ std::string tab_separated(std::string_view line)
     return text;
 }
 
+namespace {
+
+bool is_sign(char c)
+{
+    return c == '+' || c == '-';
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Signs, then at least one digit, and nothing else: what the reader reads as one number.
+bool is_whole_number(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && is_sign(text[at])) {
+        ++at;
+    }
+    if (at == text.size()) {
+        return false;
+    }
+    for (; at < text.size(); ++at) {
+        if (!is_digit(text[at])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The line end that ends `bytes`, when its last row has none.
+std::string_view missing_end(std::string_view bytes, std::string_view line_end)
+{
+    if (bytes.empty() || bytes.back() == '\n') {
+        return {};
+    }
+    return bytes.back() == carriage_return ? std::string_view("\n") : line_end;
+}
+
+} // namespace
+
+std::string cell_problem(const RowCells& cells, std::size_t cell)
+{
+    if (cell >= remark_cell) {
+        return {};
+    }
+    const std::string& text = cells[cell];
+    if (text.empty()) {
+        for (std::size_t later = cell + 1; later < remark_cell; ++later) {
+            if (!cells[later].empty()) {
+                return "empty: ztprog reads the next number in its place";
+            }
+        }
+        return {};
+    }
+    if (!is_whole_number(text)) {
+        return "not a whole number: ztprog reads digits here, with at most a sign before them";
+    }
+    return {};
+}
+
 void ListDocument::assign(std::string text)
 {
     text_ = std::move(text);
     const std::size_t lf = text_.find('\n');
     line_end_ = lf != std::string::npos && lf != 0 && text_[lf - 1] == '\r' ? "\r\n" : "\n";
     find_rows();
+    typed_.assign(starts_.size(), nullptr);
 }
 
 std::string_view ListDocument::row(std::size_t index) const
@@ -133,50 +196,122 @@ std::string_view ListDocument::row(std::size_t index) const
     return std::string_view(text_).substr(starts_[index], text_end_of(index) - starts_[index]);
 }
 
-void ListDocument::replace_row(std::size_t index, std::string_view line)
+std::string_view ListDocument::row_bytes(std::size_t index) const
 {
-    text_.replace(starts_[index], text_end_of(index) - starts_[index], line);
-    find_rows();
+    return std::string_view(text_).substr(starts_[index], end_of(index) - starts_[index]);
 }
 
-void ListDocument::insert_rows(std::size_t at, const std::vector<std::string>& lines)
+RowCells ListDocument::cells(std::size_t index) const
 {
-    std::string block;
+    return typed_[index] ? *typed_[index] : cells_of(row(index));
+}
+
+RowsChange ListDocument::apply(RowsChange change)
+{
+    std::size_t at = change.at;
+    std::size_t count = change.count;
+    RowRun& rows = change.rows;
+    if (!rows.bytes.empty() && at == row_count() && count == 0 && at != 0 &&
+        !missing_end(text_, line_end_).empty()) {
+        RowRun with_last; // the last row is taken in, to be given its line end
+        --at;
+        ++count;
+        add_row_to(with_last, at);
+        with_last.bytes += missing_end(with_last.bytes, line_end_);
+        with_last.bytes += rows.bytes;
+        with_last.typed.insert(with_last.typed.end(), rows.typed.begin(), rows.typed.end());
+        rows = std::move(with_last);
+    }
+    if (at + count < row_count()) {
+        rows.bytes += missing_end(rows.bytes, line_end_);
+    }
+    const std::size_t begin = begin_of(at);
+    const std::size_t end = begin_of(at + count);
+    RowsChange undo{at, rows.typed.size(), {text_.substr(begin, end - begin), {}}};
+    const auto first = typed_.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto last = first + static_cast<std::ptrdiff_t>(count);
+    undo.rows.typed.assign(first, last);
+    text_.replace(begin, end - begin, rows.bytes);
+    typed_.insert(typed_.erase(first, last), rows.typed.begin(), rows.typed.end());
+    find_rows();
+    typed_.resize(starts_.size()); // a run always holds as many rows as its cells say
+    return undo;
+}
+
+void ListDocument::add_line_to(RowRun& run, std::string_view line, TypedCells typed) const
+{
+    run.bytes += missing_end(run.bytes, line_end_);
+    run.bytes += line;
+    run.bytes += line_end_;
+    run.typed.push_back(std::move(typed));
+}
+
+void ListDocument::add_row_to(RowRun& run, std::size_t index) const
+{
+    run.bytes += missing_end(run.bytes, line_end_);
+    run.bytes += row_bytes(index);
+    run.typed.push_back(typed_[index]);
+}
+
+RowRun ListDocument::run_of_lines(const std::vector<std::string>& lines) const
+{
+    RowRun run;
     for (const std::string& line : lines) {
-        block += line;
-        block += line_end_;
+        add_line_to(run, line, nullptr);
     }
-    insert_before_row(at, block);
+    return run;
 }
 
-void ListDocument::erase_row(std::size_t index)
+void ListDocument::add_edited_row_to(RowRun& run, std::size_t index, std::string_view line,
+                                     TypedCells typed) const
 {
-    text_.erase(starts_[index], end_of(index) - starts_[index]);
-    find_rows();
+    run.bytes += missing_end(run.bytes, line_end_);
+    run.bytes += line;
+    run.bytes +=
+        std::string_view(text_).substr(text_end_of(index), end_of(index) - text_end_of(index));
+    run.typed.push_back(std::move(typed));
 }
 
-void ListDocument::move_row(std::size_t from, std::size_t to)
+RowsChange ListDocument::replace_row(std::size_t index, std::string_view line, TypedCells typed)
 {
-    if (from == to) {
-        return;
-    }
-    std::string segment = text_.substr(starts_[from], end_of(from) - starts_[from]);
-    if (segment.empty() || segment.back() != '\n') { // the last row, which had no line end
-        segment += !segment.empty() && segment.back() == '\r' ? "\n" : line_end_;
-    }
-    erase_row(from);
-    insert_before_row(to, segment);
+    RowRun run;
+    add_edited_row_to(run, index, line, std::move(typed));
+    return apply({index, 1, std::move(run)});
 }
 
-void ListDocument::insert_before_row(std::size_t at, std::string_view lines)
+RowsChange ListDocument::insert_rows(std::size_t at, const std::vector<std::string>& lines)
 {
-    if (at == row_count()) {
-        end_last_row();
-        text_ += lines;
+    return apply({at, 0, run_of_lines(lines)});
+}
+
+RowsChange ListDocument::erase_rows(std::size_t first, std::size_t count)
+{
+    return apply({first, count, {}});
+}
+
+RowsChange ListDocument::move_rows(std::size_t first, std::size_t count, std::size_t to)
+{
+    const std::size_t begin = std::min(first, to);
+    const std::size_t end = std::max(first, to) + count;
+    RowRun run;
+    const auto add = [&](std::size_t from, std::size_t until) {
+        for (std::size_t i = from; i < until; ++i) {
+            add_row_to(run, i);
+        }
+    };
+    if (to < first) {
+        add(first, first + count);
+        add(to, first);
     } else {
-        text_.insert(starts_[at], lines);
+        add(first + count, to + count);
+        add(first, first + count);
     }
-    find_rows();
+    return apply({begin, end - begin, std::move(run)});
+}
+
+std::size_t ListDocument::begin_of(std::size_t index) const
+{
+    return index < starts_.size() ? starts_[index] : text_.size();
 }
 
 std::size_t ListDocument::end_of(std::size_t index) const
@@ -194,13 +329,6 @@ std::size_t ListDocument::text_end_of(std::size_t index) const
         --end;
     }
     return end;
-}
-
-void ListDocument::end_last_row()
-{
-    if (!text_.empty() && text_.back() != '\n') {
-        text_ += text_.back() == '\r' ? std::string("\n") : line_end_;
-    }
 }
 
 void ListDocument::find_rows()

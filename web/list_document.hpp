@@ -5,7 +5,9 @@
 // of CRs before the LF is a line end to the reader, and so is a run of CRs at the very end of
 // the text). A text that ends with a line end has no empty row after it; an empty text has no
 // rows. Rows that are not edited keep their bytes, line ends included, so an opened list saves
-// back byte for byte. A row that is added, or needs a line end because a row now follows it,
+// back byte for byte. A row whose cells are typed so that its line does not read back as those
+// cells keeps them beside its line: the cell shows what was typed, the line is made of the
+// cells. A row that is added, or needs a line end because a row now follows it,
 // gets the list's line end: CR LF when the first line end of the opened list was CR LF, else LF.
 //
 // The cells of a row are where the reader's own scan (split_line) finds them:
@@ -19,6 +21,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,38 +54,84 @@ std::vector<std::string> lines_of_pasted_text(std::string_view text);
 // The cells of `line` joined by TABs, as a spreadsheet takes them.
 std::string tab_separated(std::string_view line);
 
+// What a number cell holds that the reader will not read as the person means it, in plain
+// words, or nothing: text that is no whole number (signs, then digits), or an empty cell before
+// a filled one, into whose place the reader takes the next number.
+std::string cell_problem(const RowCells& cells, std::size_t cell);
+
+// The cells as a person typed them, kept for a row whose line the reader does not read back as
+// those cells; null for a row that shows the cells the reader finds in its line.
+using TypedCells = std::shared_ptr<const RowCells>;
+
+// Whole rows, their line ends included, as one change takes them out or puts them in: `bytes`
+// holds `typed.size()` rows (the last one without a line end only at the end of the list).
+struct RowRun {
+    std::string bytes;
+    std::vector<TypedCells> typed;
+};
+
+// Puts `rows` in the place of the rows [at, at + count). Applying a change gives back the
+// change that undoes it.
+struct RowsChange {
+    std::size_t at = 0;
+    std::size_t count = 0;
+    RowRun rows;
+};
+
 class ListDocument {
 public:
-    // The list is these bytes, exactly.
+    // The list is these bytes, exactly, and no row holds typed cells.
     void assign(std::string text);
 
     [[nodiscard]] const std::string& text() const { return text_; }
     [[nodiscard]] std::size_t row_count() const { return starts_.size(); }
     // Row `index`, without its line end. REQUIRES: index < row_count().
     [[nodiscard]] std::string_view row(std::size_t index) const;
+    // Row `index` with its line end.
+    [[nodiscard]] std::string_view row_bytes(std::size_t index) const;
+    // The cells that row `index` shows: those typed in it, or those its line holds.
+    [[nodiscard]] RowCells cells(std::size_t index) const;
+    [[nodiscard]] const TypedCells& typed(std::size_t index) const { return typed_[index]; }
     [[nodiscard]] std::string_view line_end() const { return line_end_; }
 
-    // Each of these REQUIRES its rows to exist (`at` may be row_count() for an insertion).
-    void replace_row(std::size_t index, std::string_view line);
-    void insert_rows(std::size_t at, const std::vector<std::string>& lines);
-    void erase_row(std::size_t index);
-    // Moves row `from` to stand at `to`, the rows between moving one place toward `from`.
-    void move_row(std::size_t from, std::size_t to);
+    // Applies `change` (its rows must exist) and gives back the change that undoes it. A run put
+    // before other rows is given a line end; a run put behind a last row that has none takes that
+    // row in, and gives it one.
+    RowsChange apply(RowsChange change);
+
+    // A run of rows made of lines, each given the list's line end.
+    [[nodiscard]] RowRun run_of_lines(const std::vector<std::string>& lines) const;
+    // Appends row `index`, its line end and typed cells, to `run`.
+    void add_row_to(RowRun& run, std::size_t index) const;
+    // Appends row `index` made `line`, with typed cells (or none), its line end kept, to `run`.
+    void add_edited_row_to(RowRun& run, std::size_t index, std::string_view line,
+                           TypedCells typed) const;
+    // Appends a line with typed cells (or none) to `run`.
+    void add_line_to(RowRun& run, std::string_view line, TypedCells typed) const;
+
+    // Each of these REQUIRES its rows to exist (`at` may be row_count() for an insertion), and
+    // gives back the change that undoes it.
+    RowsChange replace_row(std::size_t index, std::string_view line, TypedCells typed = nullptr);
+    RowsChange insert_rows(std::size_t at, const std::vector<std::string>& lines);
+    RowsChange erase_rows(std::size_t first, std::size_t count);
+    RowsChange erase_row(std::size_t index) { return erase_rows(index, 1); }
+    // Moves the `count` rows from `first` to stand at `to` (to + count <= row_count()), the rows
+    // between moving toward `first`.
+    RowsChange move_rows(std::size_t first, std::size_t count, std::size_t to);
+    RowsChange move_row(std::size_t from, std::size_t to) { return move_rows(from, 1, to); }
 
 private:
     // Where row `index` ends, its line end included.
     [[nodiscard]] std::size_t end_of(std::size_t index) const;
     // Where the text of row `index` ends, before its line end.
     [[nodiscard]] std::size_t text_end_of(std::size_t index) const;
-    // Gives the last row a line end when it has none, so that rows can follow it.
-    void end_last_row();
-    // Puts `lines` (whole lines, their line ends included) before row `at`, or behind the last
-    // row when `at` is row_count().
-    void insert_before_row(std::size_t at, std::string_view lines);
+    // Where row `index` begins; the end of the text for row_count().
+    [[nodiscard]] std::size_t begin_of(std::size_t index) const;
     void find_rows();
 
     std::string text_;
     std::vector<std::size_t> starts_; // where each row begins in text_
+    std::vector<TypedCells> typed_;   // one per row
     std::string line_end_ = "\n";
 };
 

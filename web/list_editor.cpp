@@ -1,0 +1,223 @@
+#include "web/list_editor.hpp"
+
+#include "channels/channel_list_reader.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+namespace zt::web {
+
+namespace {
+
+// The channel that a channel cell gives, when it is a whole number the reader reads.
+std::optional<std::int64_t> channel_of(const std::string& cell)
+{
+    const LineParts parts = split_line(cell + " 0 0");
+    if (!parts.entry || cell.empty() || cell_problem({cell, "0", "0", ""}, 0) != "") {
+        return std::nullopt;
+    }
+    return parts.entry->channel;
+}
+
+} // namespace
+
+bool ListEditor::replace(std::string text, std::string_view name, bool from_file)
+{
+    const bool had_changes = has_unsaved_changes();
+    WholeList before{std::move(list_), std::move(name_), number_};
+    list_ = ListDocument();
+    list_.assign(std::move(text));
+    name_ = name;
+    number_ = ++lists_made_;
+    record(std::move(before));
+    if (from_file) {
+        mark_saved();
+    }
+    return had_changes;
+}
+
+bool ListEditor::has_unsaved_changes() const
+{
+    return std::find(saved_.begin(), saved_.end(), version_) == saved_.end();
+}
+
+bool ListEditor::is_open(std::uint64_t list, std::size_t row) const
+{
+    return list == number_ && row < list_.row_count();
+}
+
+void ListEditor::record(std::variant<RowsChange, WholeList> undo)
+{
+    undo_.push_back({std::move(undo), version_});
+    redo_.clear();
+    version_ = ++versions_made_;
+    typing_.reset();
+}
+
+std::pair<std::string, TypedCells> ListEditor::edited_row(std::size_t row, std::size_t cell,
+                                                          std::string_view text) const
+{
+    RowCells cells = list_.cells(row);
+    cells[cell] = text;
+    if (typing_base_valid_) { // the line keeps its spacing where it reads back as the cells
+        std::string line = with_cell(typing_base_, cell, text);
+        if (cells_of(line) == cells) {
+            return {std::move(line), nullptr};
+        }
+    }
+    std::string line = line_of_cells(cells);
+    if (cells_of(line) == cells) {
+        return {std::move(line), nullptr};
+    }
+    return {std::move(line), std::make_shared<const RowCells>(std::move(cells))};
+}
+
+bool ListEditor::set_cell(std::uint64_t list, std::size_t row, std::size_t cell,
+                          std::string_view text, bool fresh)
+{
+    if (!is_open(list, row) || cell >= cell_count) {
+        return false;
+    }
+    std::string one_line(text);
+    std::replace(one_line.begin(), one_line.end(), '\n', ' '); // a cell is one line
+    const bool same_typing = !fresh && typing_ && typing_->row == row && typing_->cell == cell &&
+                             typing_->version == version_;
+    if (!same_typing) {
+        typing_base_valid_ = list_.typed(row) == nullptr;
+        typing_base_ = list_.row(row);
+    }
+    auto [line, typed] = edited_row(row, cell, one_line);
+    RowsChange undo = list_.replace_row(row, line, std::move(typed));
+    if (same_typing) {
+        redo_.clear();
+        version_ = ++versions_made_; // the step that began with the first key undoes them all
+    } else {
+        record(std::move(undo));
+    }
+    typing_ = TypingPlace{row, cell, version_};
+    return true;
+}
+
+bool ListEditor::paste_rows(std::uint64_t list, std::size_t at, std::string_view text)
+{
+    const std::vector<std::string> lines = lines_of_pasted_text(text);
+    if (list != number_ || at > list_.row_count() || lines.empty()) {
+        return false;
+    }
+    // Pasted onto an empty row, the rows take its place.
+    const bool onto_empty = at < list_.row_count() && line_of_cells(list_.cells(at)).empty();
+    record(list_.apply({at, onto_empty ? 1u : 0u, list_.run_of_lines(lines)}));
+    return true;
+}
+
+bool ListEditor::add_row(std::uint64_t list, std::size_t at)
+{
+    if (list != number_ || at > list_.row_count()) {
+        return false;
+    }
+    record(list_.insert_rows(at, {std::string()}));
+    return true;
+}
+
+bool ListEditor::delete_rows(std::uint64_t list, std::size_t first, std::size_t count)
+{
+    if (!is_open(list, first) || count == 0 || count > list_.row_count() - first) {
+        return false;
+    }
+    record(list_.erase_rows(first, count));
+    return true;
+}
+
+bool ListEditor::move_rows(std::uint64_t list, std::size_t first, std::size_t count, std::size_t to)
+{
+    if (!is_open(list, first) || count == 0 || count > list_.row_count() - first ||
+        to > list_.row_count() - count || to == first) {
+        return false;
+    }
+    record(list_.move_rows(first, count, to));
+    return true;
+}
+
+bool ListEditor::sort_by_channel(std::uint64_t list, std::size_t entries)
+{
+    entries = std::min(entries, list_.row_count());
+    if (list != number_ || entries < 2) {
+        return false;
+    }
+    std::vector<std::pair<std::int64_t, std::size_t>> order;
+    for (std::size_t row = 0; row < entries; ++row) {
+        const LineParts parts = split_line(list_.row(row));
+        order.emplace_back(parts.entry ? parts.entry->channel : INT64_MAX, row);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    RowRun run;
+    for (const auto& [channel, row] : order) {
+        list_.add_row_to(run, row);
+    }
+    record(list_.apply({0, entries, std::move(run)}));
+    return true;
+}
+
+bool ListEditor::fill_down(std::uint64_t list, std::size_t first, std::size_t count)
+{
+    if (!is_open(list, first) || count < 2 || count > list_.row_count() - first) {
+        return false;
+    }
+    std::optional<std::int64_t> channel = channel_of(list_.cells(first)[0]);
+    if (!channel) {
+        return false;
+    }
+    RowRun run;
+    list_.add_row_to(run, first);
+    for (std::size_t row = first + 1; row < first + count; ++row) {
+        typing_base_valid_ = list_.typed(row) == nullptr;
+        typing_base_ = list_.row(row);
+        auto [line, typed] = edited_row(row, 0, std::to_string(++*channel));
+        list_.add_edited_row_to(run, row, line, std::move(typed));
+    }
+    record(list_.apply({first, count, std::move(run)}));
+    return true;
+}
+
+ListEditor::Step ListEditor::take_back(Step step)
+{
+    Step back{RowsChange{}, version_};
+    if (auto* rows = std::get_if<RowsChange>(&step.change)) {
+        back.change = list_.apply(std::move(*rows));
+    } else {
+        auto& whole = std::get<WholeList>(step.change);
+        back.change = WholeList{std::move(list_), std::move(name_), number_};
+        list_ = std::move(whole.list);
+        name_ = std::move(whole.name);
+        number_ = whole.number;
+    }
+    version_ = step.version;
+    typing_.reset();
+    return back;
+}
+
+bool ListEditor::undo()
+{
+    if (undo_.empty()) {
+        return false;
+    }
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    redo_.push_back(take_back(std::move(step)));
+    return true;
+}
+
+bool ListEditor::redo()
+{
+    if (redo_.empty()) {
+        return false;
+    }
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    undo_.push_back(take_back(std::move(step)));
+    return true;
+}
+
+} // namespace zt::web
