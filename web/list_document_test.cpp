@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zt::web {
@@ -209,6 +212,89 @@ TEST(ListDocument, RowsMoveAndGoWithTheirLineEnds)
     list.erase_row(0);
     EXPECT_EQ(list.text(), "");
     EXPECT_EQ(list.row_count(), 0u);
+}
+
+TEST(ListDocument, EveryChangeAppliedAndUndoneGivesBackTheBytes)
+{
+    const std::vector<std::string> texts = {
+        "", "a", "a\n", "a\r\nb\r\nc", "a\nb\r\r\nc\n", "a\nb\r", "1 2 3\n\x1a\nx"};
+    for (const std::string& text : texts) {
+        ListDocument probe;
+        probe.assign(text);
+        const std::size_t rows = probe.row_count();
+        std::vector<std::function<RowsChange(ListDocument&)>> changes = {
+            [](ListDocument& l) { return l.insert_rows(0, {"n"}); },
+            [rows](ListDocument& l) {
+                return l.insert_rows(rows, {"m", ""});
+            },
+        };
+        for (std::size_t first = 0; first < rows; ++first) {
+            changes.push_back([first](ListDocument& l) { return l.replace_row(first, "r"); });
+            for (std::size_t count = 1; first + count <= rows; ++count) {
+                changes.push_back(
+                    [first, count](ListDocument& l) { return l.erase_rows(first, count); });
+                for (std::size_t to = 0; to + count <= rows; ++to) {
+                    changes.push_back([first, count, to](ListDocument& l) {
+                        return l.move_rows(first, count, to);
+                    });
+                }
+            }
+        }
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            ListDocument list;
+            list.assign(text);
+            RowsChange undo = changes[i](list);
+            const std::string changed = list.text();
+            RowsChange redo = list.apply(std::move(undo));
+            EXPECT_EQ(list.text(), text) << "change " << i << " of \"" << text << '"';
+            list.apply(std::move(redo));
+            EXPECT_EQ(list.text(), changed) << "change " << i << " of \"" << text << '"';
+            for (std::size_t row = 0; row + 1 < list.row_count(); ++row) {
+                EXPECT_EQ(list.row_bytes(row).back(), '\n') << "change " << i << " row " << row;
+            }
+        }
+    }
+}
+
+TEST(ListDocument, MovedRowsKeepTheirOrderAndTypedCells)
+{
+    ListDocument list;
+    list.assign("a\nb\nc\nd\n");
+    const TypedCells typed = std::make_shared<const RowCells>(RowCells{"", "5", "", ""});
+    list.replace_row(1, "5", typed);
+    list.move_rows(1, 2, 2); // b and c behind d
+    EXPECT_EQ(list.text(), "a\nd\n5\nc\n");
+    EXPECT_EQ(list.typed(2), typed);
+    EXPECT_EQ(list.cells(2), (RowCells{"", "5", "", ""}));
+    EXPECT_EQ(list.cells(3), cells_of("c"));
+    list.move_rows(2, 2, 0);
+    EXPECT_EQ(list.text(), "5\nc\na\nd\n");
+    EXPECT_EQ(list.typed(0), typed);
+    EXPECT_EQ(list.typed(1), nullptr);
+}
+
+TEST(CellProblem, SaysWhatTheReaderWillNotReadAsTyped)
+{
+    const std::vector<std::tuple<RowCells, std::size_t, std::string>> cases = {
+        {{"1", "433125", "145000", "x"}, 1, ""},
+        {{"-+3", "+5", "-0", ""}, 0, ""},
+        {{"1", "433125x", "145000", ""}, 1, "not a whole number"},
+        {{"1", "4331 25", "145000", ""}, 1, "not a whole number"},
+        {{"1", "-", "145000", ""}, 1, "not a whole number"},
+        {{"", "433125", "145000", ""}, 0, "empty"},
+        {{"1", "433125", "", ""}, 2, ""},
+        {{"1", "", "", ""}, 1, ""},
+        {{"1", "", "5", ""}, 1, "empty"},
+        {{"1", "2", "3", "not a number"}, 3, ""},
+    };
+    for (const auto& [cells, cell, words] : cases) {
+        const std::string problem = cell_problem(cells, cell);
+        if (words.empty()) {
+            EXPECT_EQ(problem, "") << cells[cell];
+        } else {
+            EXPECT_TRUE(problem.starts_with(words)) << cells[cell] << ": " << problem;
+        }
+    }
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 //
 // Bytes come in as (pointer, size) in the module's memory. Every call that gives something back
 // leaves it as its result: zt_result_data() and zt_result_size() say where it stands, valid until
-// the next call. Structured results are JSON; the list's text, the image and the row flags come
-// as the bytes themselves.
+// the next call. Structured results are JSON objects with named fields, made by one JsonWriter:
+// rows, diagnostics, slots and severities by name, no mask or number that the page must know;
+// zt_info() tells the models, their files and the map's shape once. The list's text and the image
+// come as the bytes themselves, and only when the page asks for them (to download them).
 #include "web/image_view.hpp"
 #include "web/json_text.hpp"
 #include "web/list_analysis.hpp"
 #include "web/list_document.hpp"
+#include "web/list_editor.hpp"
 
 #include <algorithm>
 #include <array>
@@ -52,221 +55,282 @@ struct OpenedImage {
     std::string bytes;
 };
 
-// The rows that a cell edit writes over begin from the line as it stood when the edit of that
-// cell began, so that a cell emptied on the way to its new text does not let the numbers behind
-// it move into it.
-struct EditBase {
-    std::size_t row = 0;
-    std::size_t cell = 0;
-    std::string line;
-    bool valid = false;
-};
+// The models the page offers, each named as ztprog names it, and its two files.
+constexpr std::array<std::string_view, 2> model_names{"ZT310", "ZT870"};
+constexpr std::size_t map_columns = 16; // slots a row of the slot map shows
+
+std::string_view severity_name(Severity severity)
+{
+    constexpr std::array<std::string_view, 4> names{"", "note", "warning", "error"};
+    return names[static_cast<std::size_t>(severity)];
+}
+
+std::string_view how_read_name(std::uint8_t flags)
+{
+    constexpr std::array<std::string_view, 3> names{"entry", "ending", "unread"};
+    return names[std::min<std::size_t>(flags & row_flag::how_read, 2)];
+}
+
+std::string_view slot_kind_name(SlotKind kind)
+{
+    constexpr std::array<std::string_view, 3> names{"blank", "placed", "malformed"};
+    return names[static_cast<std::size_t>(kind)];
+}
+
+// How ztprog reads a row, in words.
+std::string reading_of_row(std::string_view line, std::uint8_t flags)
+{
+    switch (flags & row_flag::how_read) {
+    case row_flag::ending:
+        return "the list ends at this line: ztprog reads no line from here on";
+    case row_flag::unread:
+        return "not read: it stands behind the end of the list";
+    default:
+        break;
+    }
+    const LineParts parts = split_line(line);
+    if (!parts.entry) {
+        return "read as an entry";
+    }
+    std::string text = "read as channel " + std::to_string(parts.entry->channel) +
+                       ", first value " + std::to_string(parts.entry->first_value) +
+                       ", second value " + std::to_string(parts.entry->second_value);
+    if ((flags & row_flag::replaced) != 0) {
+        text += "; a later line for the same channel replaces it";
+    }
+    return text;
+}
 
 class Page {
 public:
     std::string result;
 
-    void set_model(std::string_view model) { model_ = model == "ZT870" ? "ZT870" : "ZT310"; }
-
-    void open_list(std::string_view bytes, std::string_view name)
+    void set_model(std::string_view model)
     {
-        const ListFileKind kind = kind_of_list_file(bytes_of(bytes));
-        if (kind != ListFileKind::text) {
-            result = R"({"ok":false,"message":)";
-            append_json_string(result, refusal_of_list(name, kind));
-            result += '}';
-            return;
-        }
-        list_.assign(std::string(bytes));
-        list_name_ = name;
-        base_.valid = false;
-        result = R"({"ok":true})";
+        model_ = model == model_names[1] ? model_names[1] : model_names[0];
     }
 
-    void new_list(std::string text)
+    void info();
+    void open_list(std::string_view bytes, std::string_view name, bool dropped);
+    void new_list() { outcome_of_replacing(editor_.replace({}, {}, false)); }
+    void restore(std::string_view bytes, std::string_view name)
     {
-        list_.assign(std::move(text));
-        list_name_.clear();
-        base_.valid = false;
+        outcome_of_replacing(editor_.replace(std::string(bytes), name, false));
     }
+    void edit_image_as_list();
 
-    void set_cell(std::size_t row, std::size_t cell, std::string_view text, bool fresh)
+    ListEditor& editor() { return editor_; }
+    void outcome(bool changed)
     {
-        if (row >= list_.row_count() || cell >= cell_count) {
-            return;
-        }
-        if (fresh || !base_.valid || base_.row != row || base_.cell != cell) {
-            base_ = {row, cell, std::string(list_.row(row)), true};
-        }
-        std::string line = with_cell(base_.line, cell, text);
-        std::replace(line.begin(), line.end(), '\n', ' '); // a cell is one line
-        list_.replace_row(row, line);
-    }
-
-    void paste_rows(std::size_t at, std::string_view text)
-    {
-        const std::vector<std::string> lines = lines_of_pasted_text(text);
-        at = std::min(at, list_.row_count());
-        if (lines.empty()) {
-            return;
-        }
-        if (at < list_.row_count() && line_of_cells(cells_of(list_.row(at))).empty()) {
-            list_.erase_row(at); // pasted onto an empty row: the rows take its place
-        }
-        list_.insert_rows(at, lines);
-        base_.valid = false;
-    }
-
-    void add_row(std::size_t at)
-    {
-        list_.insert_rows(std::min(at, list_.row_count()), {std::string()});
-        base_.valid = false;
-    }
-
-    void delete_row(std::size_t row)
-    {
-        if (row < list_.row_count()) {
-            list_.erase_row(row);
-        }
-        base_.valid = false;
-    }
-
-    void move_row(std::size_t from, std::size_t to)
-    {
-        if (from < list_.row_count() && to < list_.row_count()) {
-            list_.move_row(from, to);
-        }
-        base_.valid = false;
+        result.clear();
+        JsonWriter(result).begin_object().field("changed", changed).end_object();
     }
 
     void analyse();
     void rows(std::size_t first, std::size_t count);
     void diagnostics(std::size_t first, std::size_t count);
     void console(std::size_t first, std::size_t count);
-    void slots();
-    void tab_separated_table();
+    void tab_separated_table(std::size_t first, std::size_t count);
+    void sort_by_channel();
 
     void open_image(std::size_t which, std::string_view bytes, std::string_view name);
     void image_report();
-    void edit_image_as_list();
 
-    [[nodiscard]] const std::string& list_text() const { return list_.text(); }
+    [[nodiscard]] const std::string& list_text() const { return editor_.document().text(); }
     [[nodiscard]] std::span<const std::uint8_t> image() const
     {
         return analysis_ ? analysis_->image.bytes() : std::span<const std::uint8_t>();
-    }
-    [[nodiscard]] std::span<const std::uint8_t> row_flags() const
-    {
-        return analysis_ ? std::span<const std::uint8_t>(analysis_->row_flags)
-                         : std::span<const std::uint8_t>();
     }
 
 private:
     [[nodiscard]] std::string list_name() const
     {
-        return list_name_.empty() ? model_ + ".prg" : list_name_;
+        return editor_.name().empty() ? std::string(model_) + ".prg" : editor_.name();
     }
-    void append_slots(const std::vector<SlotView>& slots, const std::vector<std::size_t>& marked);
+    void outcome_of_replacing(bool had_changes)
+    {
+        result.clear();
+        JsonWriter(result)
+            .begin_object()
+            .field("changed", true)
+            .field("replacedChanges", had_changes)
+            .end_object();
+    }
+    void write_slots(JsonWriter& json, const std::vector<SlotView>& slots,
+                     const std::vector<std::size_t>& marked);
+    void write_messages(JsonWriter& json, std::size_t row);
+    void refuse(std::string_view message)
+    {
+        result.clear();
+        JsonWriter(result)
+            .begin_object()
+            .field("changed", false)
+            .field("refused", message)
+            .end_object();
+    }
 
-    ListDocument list_;
-    std::string list_name_; // the opened file's name; empty for a list begun here
-    std::string model_ = "ZT310";
-    EditBase base_;
+    ListEditor editor_;
+    std::string_view model_ = model_names[0];
     std::unique_ptr<ListAnalysis> analysis_;
     std::vector<std::size_t> by_line_; // the diagnostics' indices, in line order
+    std::string slots_sent_;           // the slot map as last sent, sent again when it changes
     std::array<std::optional<OpenedImage>, 2> images_;
 };
+
+void Page::info()
+{
+    result.clear();
+    JsonWriter json(result);
+    json.begin_object().key("models").begin_array();
+    for (const std::string_view model : model_names) {
+        const std::string name(model);
+        json.begin_object()
+            .field("name", name)
+            .field("list", name + ".prg")
+            .field("image", name + ".bin")
+            .end_object();
+    }
+    json.end_array().key("map").begin_object().field("columns", map_columns).end_object();
+    json.key("cells").begin_array();
+    for (const char* cell : {"channel", "first value", "second value", "remark"}) {
+        json.string(cell);
+    }
+    json.end_array().end_object();
+}
+
+void Page::open_list(std::string_view bytes, std::string_view name, bool dropped)
+{
+    const ListFileKind kind = kind_of_list_file(bytes_of(bytes));
+    if (kind == ListFileKind::image && dropped) {
+        open_image(0, bytes, name);
+        return;
+    }
+    if (kind != ListFileKind::text) {
+        refuse(refusal_of_list(name, kind));
+        return;
+    }
+    outcome_of_replacing(editor_.replace(std::string(bytes), name, true));
+}
 
 void Page::analyse()
 {
     const std::string name = list_name();
-    analysis_ = analyse_list(list_, name, model_);
+    const ListDocument& list = editor_.document();
+    analysis_ = analyse_list(list, name, model_);
     const ListAnalysis& a = *analysis_;
     by_line_.resize(a.diagnostics.size());
     std::iota(by_line_.begin(), by_line_.end(), std::size_t{0});
     std::stable_sort(by_line_.begin(), by_line_.end(), [&](std::size_t x, std::size_t y) {
         return a.diagnostics[x].line < a.diagnostics[y].line;
     });
-    result = R"({"rows":)";
-    append_json_number(result, list_.row_count());
-    result += R"(,"entries":)";
-    append_json_number(result, a.entries);
-    result += R"(,"errors":)";
-    append_json_number(result, a.errors);
-    result += R"(,"warnings":)";
-    append_json_number(result, a.warnings);
-    result += R"(,"counts":)";
-    append_json_string(result, a.counts_line);
-    result += R"(,"diagnostics":)";
-    append_json_number(result, a.diagnostics.size());
-    result += R"(,"consoleLines":)";
-    append_json_number(result, a.console_starts.size());
-    result += R"(,"warningText":)";
-    append_json_string(result, a.warning_text);
-    result += R"(,"listName":)";
-    append_json_string(result, name);
-    result += R"(,"model":)";
-    append_json_string(result, model_);
-    result += R"(,"crlf":)";
-    result += list_.line_end() == "\r\n" ? "true" : "false";
-    result += '}';
+    std::string slots;
+    JsonWriter slots_json(slots);
+    write_slots(slots_json, a.slots, {});
+    const std::string model(model_);
+    result.clear();
+    JsonWriter json(result);
+    json.begin_object()
+        .field("list", editor_.list_number())
+        .field("rows", list.row_count())
+        .field("entries", a.entries)
+        .field("errors", a.errors)
+        .field("warnings", a.warnings)
+        .field("counts", a.counts_line)
+        .field("diagnostics", a.diagnostics.size())
+        .field("consoleLines", a.console_starts.size())
+        .field("warningText", a.warning_text)
+        .field("listName", name)
+        .field("model", model)
+        .field("imageFile", model + ".bin")
+        .field("listFile", model + ".prg")
+        .field("imageSlots", a.slots.size())
+        .field("crlf", list.line_end() == "\r\n")
+        .field("canUndo", editor_.can_undo())
+        .field("canRedo", editor_.can_redo())
+        .field("unsaved", editor_.has_unsaved_changes())
+        .key("slots");
+    if (slots == slots_sent_) {
+        json.null(); // as the page has it
+    } else {
+        json.raw(slots);
+        slots_sent_ = std::move(slots);
+    }
+    json.end_object();
+}
+
+void Page::write_messages(JsonWriter& json, std::size_t row)
+{
+    json.key("messages").begin_array();
+    if (analysis_) {
+        const auto& all = analysis_->diagnostics;
+        auto at =
+            std::lower_bound(by_line_.begin(), by_line_.end(), row + 1,
+                             [&](std::size_t i, std::size_t line) { return all[i].line < line; });
+        for (; at != by_line_.end() && all[*at].line == row + 1; ++at) {
+            const Diagnostic& d = all[*at];
+            json.begin_object()
+                .field("severity", severity_name(d.severity))
+                .field("text", std::string_view(d.text).substr(d.message_at))
+                .end_object();
+        }
+    }
+    json.end_array();
 }
 
 void Page::rows(std::size_t first, std::size_t count)
 {
-    result = "[";
-    const std::size_t end = std::min(list_.row_count(), first + count);
+    result.clear();
+    JsonWriter json(result);
+    json.begin_array();
+    const ListDocument& list = editor_.document();
+    const std::size_t end = std::min(list.row_count(), first + count);
     for (std::size_t row = first; row < end; ++row) {
-        if (row != first) {
-            result += ',';
+        const RowCells cells = list.cells(row);
+        const std::uint8_t flags =
+            analysis_ && row < analysis_->row_flags.size() ? analysis_->row_flags[row] : 0;
+        json.begin_object().key("cells").begin_array();
+        for (const std::string& cell : cells) {
+            json.string(cell);
         }
-        result += '[';
-        for (const std::string& cell : cells_of(list_.row(row))) {
-            append_json_string(result, cell);
-            result += ',';
+        json.end_array().key("problems").begin_array();
+        for (std::size_t cell = 0; cell < cell_count; ++cell) {
+            json.string(cell_problem(cells, cell));
         }
-        result += '[';
-        if (analysis_) {
-            const auto& all = analysis_->diagnostics;
-            auto at = std::lower_bound(
-                by_line_.begin(), by_line_.end(), row + 1,
-                [&](std::size_t i, std::size_t line) { return all[i].line < line; });
-            for (bool first_one = true; at != by_line_.end() && all[*at].line == row + 1;
-                 ++at, first_one = false) {
-                const Diagnostic& d = all[*at];
-                result += first_one ? "[" : ",[";
-                append_json_number(result, static_cast<unsigned>(d.severity));
-                result += ',';
-                append_json_string(result, std::string_view(d.text).substr(d.message_at));
-                result += ']';
-            }
-        }
-        result += "]]";
+        const auto worst = static_cast<Severity>(flags >> row_flag::severity_shift);
+        json.end_array()
+            .field("read", how_read_name(flags))
+            .field("replaced", (flags & row_flag::replaced) != 0)
+            .field("severity", severity_name(worst))
+            .field("reading", reading_of_row(list.row(row), flags));
+        write_messages(json, row);
+        json.end_object();
     }
-    result += ']';
+    json.end_array();
 }
 
 void Page::diagnostics(std::size_t first, std::size_t count)
 {
-    result = "[";
+    result.clear();
+    JsonWriter json(result);
+    json.begin_array();
     if (analysis_) {
         const auto& all = analysis_->diagnostics;
         for (std::size_t i = first; i < all.size() && i < first + count; ++i) {
-            result += i == first ? "[" : ",[";
-            append_json_number(result, all[i].line);
-            result += ',';
-            append_json_number(result, static_cast<unsigned>(all[i].severity));
-            result += ',';
-            append_json_string(result, all[i].text);
-            result += ']';
+            json.begin_object()
+                .field("line", all[i].line)
+                .field("severity", severity_name(all[i].severity))
+                .field("text", all[i].text)
+                .end_object();
         }
     }
-    result += ']';
+    json.end_array();
 }
 
 void Page::console(std::size_t first, std::size_t count)
 {
-    result = "[";
+    result.clear();
+    JsonWriter json(result);
+    json.begin_array();
     if (analysis_) {
         const std::string_view text = analysis_->console;
         const auto& starts = analysis_->console_starts;
@@ -275,121 +339,135 @@ void Page::console(std::size_t first, std::size_t count)
             if (end != starts[i] && text[end - 1] == '\n') {
                 --end;
             }
-            if (i != first) {
-                result += ',';
-            }
-            append_json_string(result, text.substr(starts[i], end - starts[i]));
+            json.string(text.substr(starts[i], end - starts[i]));
         }
     }
-    result += ']';
+    json.end_array();
 }
 
-// [kind, first, second, line, replaced, marked] for each slot; kind 0 blank, 1 placed,
-// 2 malformed.
-void Page::append_slots(const std::vector<SlotView>& slots, const std::vector<std::size_t>& marked)
+// Each slot: its kind by name, what it reads, the line it comes from, how many earlier lines it
+// replaces, and whether the compared image differs there.
+void Page::write_slots(JsonWriter& json, const std::vector<SlotView>& slots,
+                       const std::vector<std::size_t>& marked)
 {
-    result += '[';
+    json.begin_array();
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const SlotView& slot = slots[i];
-        result += i == 0 ? "[" : ",[";
-        append_json_number(result, static_cast<unsigned>(slot.kind));
-        result += ',';
-        append_json_number(result, slot.reading.first_value);
-        result += ',';
-        append_json_number(result, slot.reading.second_value);
-        result += ',';
-        append_json_number(result, slot.line);
-        result += ',';
-        append_json_number(result, slot.replaced);
-        result += ',';
-        result += std::binary_search(marked.begin(), marked.end(), i + 1) ? '1' : '0';
-        result += ']';
+        json.begin_object().field("kind", slot_kind_name(slot.kind));
+        if (slot.kind == SlotKind::placed) {
+            json.field("first", slot.reading.first_value);
+            json.field("second", slot.reading.second_value);
+        }
+        if (slot.line != 0) {
+            json.field("line", slot.line);
+        }
+        if (slot.replaced != 0) {
+            json.field("replaced", slot.replaced);
+        }
+        if (std::binary_search(marked.begin(), marked.end(), i + 1)) {
+            json.field("differs", true);
+        }
+        json.end_object();
     }
-    result += ']';
+    json.end_array();
 }
 
-void Page::slots()
+void Page::tab_separated_table(std::size_t first, std::size_t count)
 {
     result.clear();
-    append_slots(analysis_ ? analysis_->slots : std::vector<SlotView>{}, {});
+    const ListDocument& list = editor_.document();
+    for (std::size_t row = first; row < list.row_count() && row < first + count; ++row) {
+        const RowCells cells = list.cells(row);
+        for (std::size_t cell = 0; cell < cell_count; ++cell) {
+            result += cells[cell];
+            result += cell + 1 < cell_count ? '\t' : '\n';
+        }
+    }
 }
 
-void Page::tab_separated_table()
+void Page::sort_by_channel()
 {
+    const std::uint64_t entries = analysis_ ? analysis_->entries : 0;
+    const bool changed =
+        editor_.sort_by_channel(editor_.list_number(), static_cast<std::size_t>(entries));
     result.clear();
-    for (std::size_t row = 0; row < list_.row_count(); ++row) {
-        result += tab_separated(list_.row(row));
-        result += '\n';
-    }
+    JsonWriter(result)
+        .begin_object()
+        .field("changed", changed)
+        .field("sorted", changed ? entries : 0u)
+        .end_object();
 }
 
 void Page::open_image(std::size_t which, std::string_view bytes, std::string_view name)
 {
     const ImageFileKind kind = kind_of_image_file(bytes_of(bytes));
     if (kind != ImageFileKind::image) {
-        result = R"({"ok":false,"message":)";
-        append_json_string(result, refusal_of_image(name, kind, bytes_of(bytes)));
-        result += '}';
+        refuse(refusal_of_image(name, kind, bytes_of(bytes)));
         return;
     }
     images_[which % 2] = OpenedImage{std::string(name), std::string(bytes)};
-    result = R"({"ok":true})";
+    result.clear();
+    JsonWriter(result).begin_object().field("changed", false).field("image", true).end_object();
 }
 
-// {"name", "show", "slots", "compare": {"name", "diff", "channels"}} of the opened images.
+// {"name", "size", "show", "compare": {"name", "diff", "channels"}, "slots"} of the opened
+// images.
 void Page::image_report()
 {
+    result.clear();
+    JsonWriter json(result);
     if (!images_[0]) {
-        result = "null";
+        json.null();
         return;
     }
     const OpenedImage& image = *images_[0];
     std::vector<std::size_t> marked;
-    std::string compare;
-    if (images_[1]) {
-        const ImageDifference difference =
-            image_difference(bytes_of(image.bytes), bytes_of(images_[1]->bytes));
-        marked = difference.channels;
-        compare = R"({"name":)";
-        append_json_string(compare, images_[1]->name);
-        compare += R"(,"diff":)";
-        append_json_string(compare, difference.text);
-        compare += R"(,"channels":[)";
-        for (std::size_t i = 0; i < difference.channels.size(); ++i) {
-            compare += i == 0 ? "" : ",";
-            append_json_number(compare, difference.channels[i]);
-        }
-        compare += "]}";
-        std::sort(marked.begin(), marked.end());
-    }
     std::vector<SlotView> slots;
     for (const Slot slot : ImageSlots(bytes_of(image.bytes))) {
         slots.push_back({slot.kind, slot.reading, 0, 0});
     }
-    result = R"({"name":)";
-    append_json_string(result, image.name);
-    result += R"(,"size":)";
-    append_json_number(result, image.bytes.size());
-    result += R"(,"show":)";
-    append_json_string(result, shown_image(bytes_of(image.bytes)));
-    result += R"(,"slots":)";
-    append_slots(slots, marked);
-    result += R"(,"compare":)";
-    result += compare.empty() ? "null" : compare;
-    result += '}';
+    json.begin_object()
+        .field("name", image.name)
+        .field("size", image.bytes.size())
+        .field("show", shown_image(bytes_of(image.bytes)))
+        .key("compare");
+    if (images_[1]) {
+        const ImageDifference difference =
+            image_difference(bytes_of(image.bytes), bytes_of(images_[1]->bytes));
+        marked = difference.channels;
+        std::sort(marked.begin(), marked.end());
+        json.begin_object()
+            .field("name", images_[1]->name)
+            .field("diff", difference.text)
+            .key("channels")
+            .begin_array();
+        for (const std::size_t channel : difference.channels) {
+            json.number(channel);
+        }
+        json.end_array().end_object();
+    } else {
+        json.null();
+    }
+    json.key("slots");
+    write_slots(json, slots, marked);
+    json.end_object();
 }
 
 void Page::edit_image_as_list()
 {
     if (!images_[0]) {
-        result = R"({"ok":false,"complaints":""})";
+        outcome(false);
         return;
     }
     ListedImage listed = listed_image(bytes_of(images_[0]->bytes), images_[0]->name);
-    new_list(std::move(listed.list));
-    result = R"({"ok":true,"complaints":)";
-    append_json_string(result, listed.complaints);
-    result += '}';
+    const bool had_changes = editor_.replace(std::move(listed.list), {}, false);
+    result.clear();
+    JsonWriter(result)
+        .begin_object()
+        .field("changed", true)
+        .field("replacedChanges", had_changes)
+        .field("complaints", listed.complaints)
+        .end_object();
 }
 
 Page& page()
@@ -407,6 +485,7 @@ void set_bytes_result(std::span<const std::uint8_t> bytes)
 } // namespace zt::web
 
 using zt::web::page;
+using zt::web::text_at;
 
 ZT_EXPORT const char* zt_result_data()
 {
@@ -416,40 +495,72 @@ ZT_EXPORT std::size_t zt_result_size()
 {
     return page().result.size();
 }
+ZT_EXPORT void zt_info()
+{
+    page().info();
+}
 
 ZT_EXPORT void zt_set_model(const char* data, std::size_t size)
 {
-    page().set_model(zt::web::text_at(data, size));
+    page().set_model(text_at(data, size));
+    page().outcome(true);
 }
 ZT_EXPORT void zt_open_list(const char* data, std::size_t size, const char* name,
-                            std::size_t name_size)
+                            std::size_t name_size, int dropped)
 {
-    page().open_list(zt::web::text_at(data, size), zt::web::text_at(name, name_size));
+    page().open_list(text_at(data, size), text_at(name, name_size), dropped != 0);
+}
+ZT_EXPORT void zt_restore_list(const char* data, std::size_t size, const char* name,
+                               std::size_t name_size)
+{
+    page().restore(text_at(data, size), text_at(name, name_size));
 }
 ZT_EXPORT void zt_new_list()
 {
-    page().new_list({});
+    page().new_list();
 }
-ZT_EXPORT void zt_set_cell(std::size_t row, std::size_t cell, const char* data, std::size_t size,
-                           int fresh)
+ZT_EXPORT void zt_set_cell(std::uint32_t list, std::size_t row, std::size_t cell, const char* data,
+                           std::size_t size, int fresh)
 {
-    page().set_cell(row, cell, zt::web::text_at(data, size), fresh != 0);
+    page().outcome(page().editor().set_cell(list, row, cell, text_at(data, size), fresh != 0));
 }
-ZT_EXPORT void zt_paste_rows(std::size_t at, const char* data, std::size_t size)
+ZT_EXPORT void zt_paste_rows(std::uint32_t list, std::size_t at, const char* data, std::size_t size)
 {
-    page().paste_rows(at, zt::web::text_at(data, size));
+    page().outcome(page().editor().paste_rows(list, at, text_at(data, size)));
 }
-ZT_EXPORT void zt_add_row(std::size_t at)
+ZT_EXPORT void zt_add_row(std::uint32_t list, std::size_t at)
 {
-    page().add_row(at);
+    page().outcome(page().editor().add_row(list, at));
 }
-ZT_EXPORT void zt_delete_row(std::size_t row)
+ZT_EXPORT void zt_delete_rows(std::uint32_t list, std::size_t first, std::size_t count)
 {
-    page().delete_row(row);
+    page().outcome(page().editor().delete_rows(list, first, count));
 }
-ZT_EXPORT void zt_move_row(std::size_t from, std::size_t to)
+ZT_EXPORT void zt_move_rows(std::uint32_t list, std::size_t first, std::size_t count,
+                            std::size_t to)
 {
-    page().move_row(from, to);
+    page().outcome(page().editor().move_rows(list, first, count, to));
+}
+ZT_EXPORT void zt_fill_down(std::uint32_t list, std::size_t first, std::size_t count)
+{
+    page().outcome(page().editor().fill_down(list, first, count));
+}
+ZT_EXPORT void zt_sort_by_channel()
+{
+    page().sort_by_channel();
+}
+ZT_EXPORT void zt_undo()
+{
+    page().outcome(page().editor().undo());
+}
+ZT_EXPORT void zt_redo()
+{
+    page().outcome(page().editor().redo());
+}
+ZT_EXPORT void zt_mark_saved()
+{
+    page().editor().mark_saved();
+    page().outcome(true);
 }
 
 ZT_EXPORT void zt_analyse()
@@ -468,13 +579,9 @@ ZT_EXPORT void zt_console(std::size_t first, std::size_t count)
 {
     page().console(first, count);
 }
-ZT_EXPORT void zt_slots()
+ZT_EXPORT void zt_tab_separated(std::size_t first, std::size_t count)
 {
-    page().slots();
-}
-ZT_EXPORT void zt_tab_separated()
-{
-    page().tab_separated_table();
+    page().tab_separated_table(first, count);
 }
 ZT_EXPORT void zt_list_text()
 {
@@ -484,15 +591,11 @@ ZT_EXPORT void zt_image()
 {
     zt::web::set_bytes_result(page().image());
 }
-ZT_EXPORT void zt_row_flags()
-{
-    zt::web::set_bytes_result(page().row_flags());
-}
 
 ZT_EXPORT void zt_open_image(std::size_t which, const char* data, std::size_t size,
                              const char* name, std::size_t name_size)
 {
-    page().open_image(which, zt::web::text_at(data, size), zt::web::text_at(name, name_size));
+    page().open_image(which, text_at(data, size), text_at(name, name_size));
 }
 ZT_EXPORT void zt_image_report()
 {

@@ -7,9 +7,9 @@
   const $ = (id) => document.getElementById(id);
   const OVERSCAN = 20;        // rows drawn above and below those in sight
   const LARGEST_FILE = 64 << 20; // what the page takes in at all; lists of 16 MiB are fine
-  const CELL_NAMES = ['channel', 'first value', 'second value', 'remark'];
-  const SEVERITY = ['', 'note', 'warning', 'error'];
-  const HOW_READ = ['read as an entry', 'ends the list', 'not read: it stands behind the end of the list'];
+  const PAUSE_MS = 400;        // typing paused: the downloads and the kept draft are made anew
+  const DRAFT_KEY = 'ztprog-draft';
+  let info = {models: [], map: {columns: 16}, cells: []}; // what the module tells once
 
   // --- The worker, made of the module's loader and the worker's script in this page.
   const source = [$('zt-core').textContent, '\n', $('zt-worker').textContent];
@@ -21,7 +21,9 @@
 
   function request(op, args, transfer) {
     const id = nextId++;
-    if (op !== 'setCell' && op !== 'view') typing = null; // the rows change under the cells
+    if (op !== 'setCell' && op !== 'view' && op !== 'downloads' && op !== 'tabSeparated') {
+      typing = null; // the rows change under the cells
+    }
     document.body.classList.add('busy');
     return new Promise((resolve, reject) => {
       pending.set(id, {resolve, reject});
@@ -70,12 +72,14 @@
 
   // --- State: what the last answer said.
   let summary = null;
-  let flags = new Uint8Array(0);
   let current = {row: 0, cell: 0};
+  let anchor = 0;       // the other end of the selected rows, with current.row
+  let opening = false;  // a file is being opened: the table takes no keys meanwhile
   let freshEdit = true;
   let pendingFocus = null;
   let typing = null; // the cell being typed in, which keeps what is typed until it is left
   let tableItems = {first: 0, items: []};
+  let slotsShown = [];
   const urls = {};
 
   function showMessage(text) {
@@ -168,14 +172,14 @@
     if (tag === 'li') set(list, 'start', first + 1);
   }
 
-  function drawDiagnostic(element, [line, severity, text]) {
+  function drawDiagnostic(element, {line, severity, text}) {
     let button = element.firstElementChild;
     if (!button) {
       button = document.createElement('button');
       button.type = 'button';
       button.addEventListener('click', () => {
         const row = Number(button.dataset.line) - 1;
-        if (summary && row < summary.rows) focusRow(row, 0);
+        if (summary && row < summary.rows) chooseRow(row, 0, false);
       });
       element.appendChild(button);
     }
@@ -206,8 +210,9 @@
     const line = tr.appendChild(document.createElement('td'));
     line.className = 'line';
     line.append(document.createElement('span'), document.createElement('span'));
-    tr.inputs = CELL_NAMES.map((name, cell) => {
+    tr.inputs = info.cells.map((name, cell) => {
       const td = tr.appendChild(document.createElement('td'));
+      td.className = 'cell-' + cell;
       const input = td.appendChild(document.createElement('input'));
       input.type = 'text';
       input.spellcheck = false;
@@ -215,6 +220,9 @@
       input.dataset.cell = cell;
       if (cell === 1 || cell === 2) input.className = 'value';
       if (cell < 3) input.inputMode = 'numeric';
+      const problem = td.appendChild(document.createElement('span'));
+      problem.className = 'cell-problem';
+      problem.id = '';
       return input;
     });
     const check = tr.appendChild(document.createElement('td'));
@@ -268,12 +276,24 @@
     if (element[property] !== value) element[property] = value;
   }
 
-  function fillRow(tr, row, [channel, first, second, remark, messages]) {
-    const rowFlags = flags[row] || 0;
-    const how = rowFlags & 3;
-    const severity = rowFlags >> 4;
-    set(tr, 'className', 'row' + ['', ' ending', ' unread'][how] + (rowFlags & 4 ? ' replaced' : '') +
-      (row === current.row ? ' current' : ''));
+  function selection() {
+    const first = Math.min(anchor, current.row);
+    return {first, count: Math.abs(anchor - current.row) + 1};
+  }
+
+  function rowClass(row, item) {
+    const {first, count} = selection();
+    return 'row' + (item.read === 'entry' ? '' : ' ' + item.read) +
+      (item.replaced ? ' replaced' : '') + (row === current.row ? ' current' : '') +
+      (count > 1 && row >= first && row < first + count ? ' selected' : '');
+  }
+
+  function said(messages) {
+    return messages.map(({severity, text}) => severity + ': ' + text).join('\n');
+  }
+
+  function fillRow(tr, row, item) {
+    set(tr, 'className', rowClass(row, item));
     if (tr.row !== row) {
       tr.row = row;
       tr.dataset.row = row;
@@ -281,31 +301,38 @@
       tr.firstElementChild.firstElementChild.textContent = row + 1;
       tr.inputs.forEach((input, cell) => {
         input.dataset.row = row;
-        input.setAttribute('aria-label', `Line ${row + 1} ${CELL_NAMES[cell]}`);
+        input.setAttribute('aria-label', `Line ${row + 1} ${info.cells[cell]}`);
       });
     }
-    set(tr.dataset, 'severity', SEVERITY[severity]);
-    set(tr.dataset, 'read', ['entry', 'ending', 'unread'][how]);
-    [channel, first, second, remark].forEach((text, cell) => {
+    set(tr.dataset, 'severity', item.severity);
+    set(tr.dataset, 'read', item.read);
+    item.cells.forEach((text, cell) => {
       const input = tr.inputs[cell];
       if (input !== typing && input.value !== text) input.value = text;
+      const problem = item.problems[cell];
+      const note = input.nextElementSibling;
+      set(note, 'textContent', problem);
+      if (problem) input.setAttribute('aria-invalid', 'true');
+      else input.removeAttribute('aria-invalid');
+      set(input, 'title', problem);
     });
-    const said = messages.map(([s, text]) => SEVERITY[s] + ': ' + text).join('\n');
-    if (tr.said !== said) {
-      tr.said = said;
+    const text = said(item.messages);
+    if (tr.said !== text) {
+      tr.said = text;
+      const worst = item.severity;
       const badge = tr.firstElementChild.lastElementChild;
-      badge.className = severity ? 'sev sev-' + severity : '';
-      badge.textContent = severity ? SEVERITY[severity][0].toUpperCase() : '';
-      badge.title = said;
-      badge.setAttribute('aria-label', said.replace(/\n/g, '; '));
+      badge.className = worst ? 'sev sev-' + worst : '';
+      badge.textContent = worst ? worst[0].toUpperCase() : '';
+      badge.title = text;
+      badge.setAttribute('aria-label', text.replace(/\n/g, '; '));
       const check = tr.lastElementChild;
-      check.replaceChildren(...messages.map(([s, text], i) => {
+      check.replaceChildren(...item.messages.map(({severity, text: message}, i) => {
         const span = document.createElement('span');
-        span.className = 'sev-text-' + s;
-        span.textContent = (i ? '; ' : '') + SEVERITY[s] + ': ' + text;
+        span.className = 'sev-text-' + severity;
+        span.textContent = (i ? '; ' : '') + severity + ': ' + message;
         return span;
       }));
-      check.title = said;
+      check.title = text;
     }
   }
 
@@ -316,29 +343,36 @@
       return;
     }
     const item = tableItems.items[row - tableItems.first];
-    const rowFlags = flags[row] || 0;
-    let text = `Line ${row + 1}: ${HOW_READ[rowFlags & 3]}` +
-      (rowFlags & 4 ? '; a later line for the same channel replaces it' : '') + '.';
-    if (item) text += item[4].map(([s, message]) => ` ${SEVERITY[s]}: ${message}`).join('');
+    if (!item) return;
+    const {count} = selection();
+    let text = `Line ${row + 1}: ${item.reading}.`;
+    text += item.messages.map(({severity, text: message}) => ` ${severity}: ${message}`).join('');
+    if (count > 1) text += ` ${count} lines selected.`;
     $('row-info').textContent = text;
   }
 
-  function setCurrent(row, cell) {
-    if (current.row !== row) {
-      const old = rowElements.get(current.row);
-      if (old) old.classList.remove('current');
+  function redrawRows() {
+    for (const [row, tr] of rowElements) {
+      const item = tableItems.items[row - tableItems.first];
+      if (item) set(tr, 'className', rowClass(row, item));
     }
-    current = {row, cell};
-    const tr = rowElements.get(row);
-    if (tr) tr.classList.add('current');
     showRowInfo();
+  }
+
+  // The person chose a row (a click, the arrows, a diagnostic): it becomes the current row,
+  // and with `extend` the selection reaches from its other end to it.
+  function chooseRow(row, cell, extend) {
+    if (!summary || summary.rows === 0) return;
+    row = Math.max(0, Math.min(row, summary.rows - 1));
+    current = {row, cell};
+    if (!extend) anchor = row;
+    redrawRows();
+    focusRow(row, cell);
   }
 
   // Brings the row into sight and puts the focus in its cell, now or once it is drawn.
   function focusRow(row, cell) {
     if (!summary || summary.rows === 0) return;
-    row = Math.max(0, Math.min(row, summary.rows - 1));
-    setCurrent(row, cell);
     const box = table.box;
     const head = box.querySelector('thead').getBoundingClientRect().height;
     const top = row * rowHeight;
@@ -355,28 +389,49 @@
     }
   }
 
-  tbody.addEventListener('focusin', (event) => {
-    const input = event.target;
-    if (input.tagName !== 'INPUT') return;
-    setCurrent(Number(input.dataset.row), Number(input.dataset.cell));
-    freshEdit = true;
+  function placeOf(input) {
+    return {row: Number(input.dataset.row), cell: Number(input.dataset.cell)};
+  }
+
+  // Passing through a cell (Tab, Shift+Tab) does not choose its row; a click or a key does.
+  tbody.addEventListener('mousedown', (event) => {
+    const input = event.target.closest('input');
+    if (!input) return;
+    const {row, cell} = placeOf(input);
+    if (event.shiftKey) {
+      event.preventDefault();
+      current = {row, cell};
+      redrawRows();
+      return;
+    }
+    current = {row, cell};
+    anchor = row;
+    redrawRows();
   });
 
-  tbody.addEventListener('focusout', (event) => {
-    const input = event.target;
-    if (input.tagName !== 'INPUT') return;
-    // The cell shows again what the module reads in it, once the person leaves it.
+  tbody.addEventListener('focusin', (event) => {
+    if (event.target.tagName === 'INPUT') freshEdit = true;
+  });
+
+  tbody.addEventListener('focusout', () => {
     typing = null;
-    const item = tableItems.items[Number(input.dataset.row) - tableItems.first];
-    if (item && !busy()) input.value = item[Number(input.dataset.cell)];
+  });
+
+  tbody.addEventListener('beforeinput', (event) => {
+    if (opening) event.preventDefault(); // keys belong to the list they are typed in
   });
 
   tbody.addEventListener('input', (event) => {
     const input = event.target;
-    if (input.tagName !== 'INPUT') return;
+    if (input.tagName !== 'INPUT' || !summary) return;
     const started = performance.now();
-    const args = {row: Number(input.dataset.row), cell: Number(input.dataset.cell),
-      text: input.value, fresh: freshEdit};
+    const {row, cell} = placeOf(input);
+    if (current.row !== row || anchor !== row) {
+      current = {row, cell};
+      anchor = row;
+      redrawRows();
+    }
+    const args = {list: summary.list, row, cell, text: input.value, fresh: freshEdit};
     freshEdit = false;
     typing = input;
     operation('edit', started, () => request('setCell', args));
@@ -393,66 +448,150 @@
   tbody.addEventListener('keydown', (event) => {
     const input = event.target;
     if (input.tagName !== 'INPUT') return;
-    const row = Number(input.dataset.row);
-    const cell = Number(input.dataset.cell);
-    if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+    const {row, cell} = placeOf(input);
+    const vertical = event.key === 'ArrowUp' || event.key === 'ArrowDown';
+    const by = event.key === 'ArrowUp' ? -1 : 1;
+    if (event.altKey && vertical) {
       event.preventDefault();
-      moveRow(row, event.key === 'ArrowUp' ? -1 : 1);
+      current = {row, cell};
+      if (!inSelection(row)) anchor = row;
+      moveRows(by);
+    } else if (event.altKey && event.key === 'Delete') {
+      event.preventDefault();
+      current = {row, cell};
+      if (!inSelection(row)) anchor = row;
+      deleteRows();
     } else if (event.ctrlKey && event.key === 'Enter') {
       event.preventDefault();
       addRow(row + 1, cell);
-    } else if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
+    } else if (vertical) {
       event.preventDefault();
-      focusRow(row + (event.key === 'ArrowUp' ? -1 : 1), cell);
+      if (event.shiftKey && !inSelection(row)) anchor = row;
+      chooseRow(row + by, cell, event.shiftKey);
     } else if (event.key === 'Enter') {
       event.preventDefault();
-      if (row + 1 < summary.rows) focusRow(row + 1, cell);
+      if (row + 1 < summary.rows) chooseRow(row + 1, cell, false);
       else addRow(row + 1, 0);
     }
   });
 
-  async function addRow(at, cell) {
-    await operation('add line', performance.now(), () => request('addRow', {at}));
-    focusRow(at, cell || 0);
+  function inSelection(row) {
+    const {first, count} = selection();
+    return row >= first && row < first + count;
   }
 
-  async function moveRow(row, by) {
-    const to = row + by;
-    if (!summary || to < 0 || to >= summary.rows) return;
-    await operation('move line', performance.now(), () => request('moveRow', {from: row, to}));
-    focusRow(to, current.cell);
+  // Runs an edit of the list open now, and tells when it was refused.
+  async function edit(what, op, args, started) {
+    const outcome = await operation(what, started || performance.now(),
+      () => request(op, Object.assign({list: summary.list}, args)));
+    return outcome.changed;
+  }
+
+  async function addRow(at, cell) {
+    if (await edit('add line', 'addRow', {at})) chooseRow(at, cell || 0, false);
+  }
+
+  async function moveRows(by) {
+    const {first, count} = selection();
+    const to = first + by;
+    if (!summary || to < 0 || to + count > summary.rows) return;
+    if (await edit('move line', 'moveRows', {first, count, to})) {
+      anchor += by;
+      chooseRow(current.row + by, current.cell, true);
+    }
+  }
+
+  async function deleteRows() {
+    if (!summary || summary.rows === 0) return;
+    const {first, count} = selection();
+    if (!await edit('delete line', 'deleteRows', {first, count})) return;
+    showStatus(count > 1 ? `Deleted ${count} lines.` : `Deleted line ${first + 1}.`);
+    if (summary.rows) {
+      const row = Math.min(first, summary.rows - 1);
+      anchor = row;
+      chooseRow(row, current.cell, false);
+    }
   }
 
   async function pasteRows(at, text, started) {
-    await operation('paste', started, () => request('pasteRows', {at, text}));
+    if (!await edit('paste', 'pasteRows', {at, text}, started)) return;
     showStatus('Pasted lines into the list.');
-    focusRow(at, 0);
+    chooseRow(at, 0, false);
+  }
+
+  async function copyRows(all) {
+    const {first, count} = all ? {first: 0, count: summary.rows} : selection();
+    const {text} = await operation('copy', performance.now(),
+      () => request('tabSeparated', {first, count}));
+    try {
+      await navigator.clipboard.writeText(text);
+      showStatus(`Copied ${count} lines, their cells separated by tabs.`);
+      return true;
+    } catch (error) {
+      showMessage('The browser did not let the page copy: ' + error.message);
+      return false;
+    }
   }
 
   $('add-row').addEventListener('click', () =>
     addRow(summary && summary.rows ? current.row + 1 : 0, 0));
-  $('delete-row').addEventListener('click', async () => {
-    if (!summary || summary.rows === 0) return;
-    const row = current.row;
-    await operation('delete line', performance.now(), () => request('deleteRow', {row}));
-    if (summary.rows) focusRow(Math.min(row, summary.rows - 1), current.cell);
+  $('delete-row').addEventListener('click', deleteRows);
+  $('move-up').addEventListener('click', () => moveRows(-1));
+  $('move-down').addEventListener('click', () => moveRows(1));
+  $('copy-table').addEventListener('click', () => copyRows(true));
+  $('copy-rows').addEventListener('click', () => copyRows(false));
+  $('cut-rows').addEventListener('click', async () => {
+    if (await copyRows(false)) deleteRows();
   });
-  $('move-up').addEventListener('click', () => moveRow(current.row, -1));
-  $('move-down').addEventListener('click', () => moveRow(current.row, 1));
-  $('copy-table').addEventListener('click', async () => {
-    const {text} = await operation('copy', performance.now(), () => request('tabSeparated'));
-    try {
-      await navigator.clipboard.writeText(text);
-      showStatus(`Copied ${summary.rows} lines, their cells separated by tabs.`);
-    } catch (error) {
-      showMessage('The browser did not let the page copy: ' + error.message);
+  $('fill-down').addEventListener('click', async () => {
+    const {first, count} = selection();
+    if (count < 2) {
+      showStatus('Select the lines to fill (Shift+click or Shift+arrows) first: the first gives the channel.');
+      return;
+    }
+    if (await edit('fill down', 'fillDown', {first, count})) {
+      showStatus(`Filled down the channels of ${count} lines, each one after the line before.`);
+    } else {
+      showStatus('The first selected line has no channel to count on from.');
+    }
+  });
+  $('sort-rows').addEventListener('click', async () => {
+    const outcome = await operation('sort', performance.now(), () => request('sortByChannel'));
+    showStatus(outcome.changed ?
+      `Sorted the ${outcome.sorted} lines that ztprog reads by channel. Lines of the same ` +
+      'channel keep their order, so the later of them still gives its slot; Undo puts the order back.' :
+      'Nothing to sort: the list has fewer than two lines that ztprog reads.');
+  });
+
+  async function undoOrRedo(op) {
+    const outcome = await operation(op, performance.now(), () => request(op));
+    if (!outcome.changed) showStatus(op === 'undo' ? 'Nothing to undo.' : 'Nothing to redo.');
+    else if (summary.rows && current.row >= summary.rows) chooseRow(summary.rows - 1, 0, false);
+  }
+  $('undo').addEventListener('click', () => undoOrRedo('undo'));
+  $('redo').addEventListener('click', () => undoOrRedo('redo'));
+  document.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+    const key = event.key.toLowerCase();
+    const inList = !event.target.closest || event.target.closest('#table-box') ||
+      event.target === document.body || event.target.closest('.toolbar');
+    if (!inList) return; // the paste box and other fields keep their own undo
+    if (key === 'z' && !event.shiftKey) {
+      event.preventDefault();
+      undoOrRedo('undo');
+    } else if (key === 'y' || (key === 'z' && event.shiftKey)) {
+      event.preventDefault();
+      undoOrRedo('redo');
     }
   });
 
-  // --- The list's state: counts, flags, the slot map, the console, the downloads.
+  // --- The list's state: counts, the slot map, the console, the downloads.
+  let changes = 0; // how many answers changed the list: the downloads are of one of them
+  let downloadsMade = -1;
+
   function applyState(state) {
-    summary = state.summary;
-    flags = state.flags;
+    summary = state;
+    changes++;
     table.total = summary.rows;
     diagnosticsView.total = summary.diagnostics;
     consoleView.total = summary.consoleLines;
@@ -461,76 +600,208 @@
     $('counts').textContent = summary.counts;
     $('warnings').textContent = summary.warningText;
     $('model').value = summary.model;
+    $('undo').disabled = !summary.canUndo;
+    $('redo').disabled = !summary.canRedo;
+    $('list-name').textContent = summary.listName;
     if (current.row >= summary.rows) current = {row: Math.max(0, summary.rows - 1), cell: current.cell};
-    drawMap($('slot-map'), $('slot-info'), state.slots);
-    setDownload('download-image', summary.model + '.bin', state.image, 'application/octet-stream');
-    setDownload('download-list', summary.model + '.prg', state.list, 'text/plain');
+    anchor = Math.min(anchor, Math.max(0, summary.rows - 1));
+    if (state.slots) slotsShown = state.slots;
+    drawMap($('slot-map'), $('slot-info'), slotsShown);
+    const errors = summary.errors ? `; the list has ${summary.errors} ` +
+      `${summary.errors === 1 ? 'error' : 'errors'}: the image is made all the same, as ztprog makes it` : '';
+    $('image-note').textContent = `${summary.imageSlots} channels${errors}.`;
+    $('image-note').classList.toggle('has-errors', summary.errors > 0);
+    for (const [id, name] of [['download-image', summary.imageFile], ['download-list', summary.listFile]]) {
+      const link = $(id);
+      link.download = name;
+      link.textContent = 'Download ' + name;
+      link.dataset.stale = '1';
+    }
+    clearTimeout(pauseTimer);
+    pauseTimer = setTimeout(makeDownloads, PAUSE_MS);
     if (!document.body.dataset.ready) document.body.dataset.ready = '1';
   }
 
-  function setDownload(id, name, bytes, type) {
+  // The downloads' bytes, made when typing pauses or when a link is about to be used.
+  let pauseTimer = 0;
+  let making = null;
+  function makeDownloads() {
+    if (downloadsMade === changes) return Promise.resolve();
+    if (making) return making.then(makeDownloads);
+    const made = changes;
+    making = request('downloads').then(({list, image}) => {
+      making = null;
+      if (made !== changes) return makeDownloads(); // changed meanwhile: make them anew
+      setDownload('download-image', image, 'application/octet-stream');
+      setDownload('download-list', list, 'text/plain');
+      downloadsMade = made;
+      keepDraft(list);
+      return undefined;
+    });
+    return making;
+  }
+
+  function setDownload(id, bytes, type) {
     const link = $(id);
     if (urls[id]) URL.revokeObjectURL(urls[id]);
     urls[id] = URL.createObjectURL(new Blob([bytes], {type}));
     link.href = urls[id];
-    link.download = name;
-    link.textContent = 'Download ' + name;
+    delete link.dataset.stale;
   }
 
-  // --- Slot maps: one cell per slot, each told by its title and, in focus, in the line below.
-  function describeSlot(index, [kind, first, second, line, replaced, differs]) {
-    let text = `Channel ${index + 1}: `;
-    if (kind === 0) text += 'blank';
-    else if (kind === 2) text += 'malformed';
-    else text += `first value ${first}, second value ${second}`;
-    if (line) text += `, from line ${line}`;
-    if (replaced) text += `, which replaces ${replaced} earlier ${replaced === 1 ? 'line' : 'lines'}`;
-    if (differs) text += '; differs from the image it is compared with';
+  for (const id of ['download-image', 'download-list']) {
+    const link = $(id);
+    link.addEventListener('pointerenter', makeDownloads);
+    link.addEventListener('focus', makeDownloads);
+    link.addEventListener('click', (event) => {
+      if (downloadsMade !== changes) { // the bytes of an older list must never be saved
+        event.preventDefault();
+        makeDownloads().then(() => link.click());
+        return;
+      }
+      if (id === 'download-list') request('markSaved');
+    });
+  }
+
+  // --- The draft kept in this browser (nothing leaves the computer), offered after a reload.
+  let draftOffer = null;
+  function bytesToText(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
     return text;
   }
 
-  function drawMap(map, info, slots) {
-    while (map.children.length > slots.length) map.lastElementChild.remove();
-    while (map.children.length < slots.length) {
+  function keepDraft(list) {
+    if (draftOffer || !summary) return; // the draft on offer stays until it is taken or let go
+    try {
+      if (!summary.unsaved) {
+        localStorage.removeItem(DRAFT_KEY);
+        return;
+      }
+      localStorage.setItem(DRAFT_KEY, JSON.stringify({name: summary.listName, model: summary.model,
+        named: summary.listName !== summary.listFile, list: bytesToText(list), at: Date.now()}));
+    } catch (error) {
+      showStatus('This list is too large for the browser to keep: download it to keep your work.');
+    }
+  }
+
+  function offerDraft() {
+    let draft = null;
+    try {
+      draft = JSON.parse(localStorage.getItem(DRAFT_KEY) || 'null');
+    } catch (error) {
+      draft = null;
+    }
+    if (!draft || typeof draft.list !== 'string') return false;
+    draftOffer = draft;
+    const lines = draft.list.split('\n').length - (draft.list.endsWith('\n') ? 1 : 0);
+    $('draft-text').textContent = `This browser kept a list you were editing and had not ` +
+      `downloaded: ${draft.name}, ${draft.model}, ${lines} lines, from ` +
+      `${new Date(draft.at).toLocaleString()}. Until you restore it or let it go, new work is not kept.`;
+    $('draft').hidden = false;
+    return true;
+  }
+
+  $('restore-draft').addEventListener('click', async () => {
+    const draft = draftOffer;
+    const bytes = Uint8Array.from(draft.list, (c) => c.charCodeAt(0)).buffer;
+    await operation('restore', performance.now(), async () => {
+      await request('setModel', {model: draft.model});
+      await request('restoreList', {bytes, name: draft.named ? draft.name : ''}, [bytes]);
+    });
+    draftOffer = null;
+    $('draft').hidden = true;
+    showStatus(`Restored ${draft.name}: ${summary.rows} lines.`);
+    makeDownloads();
+  });
+  $('discard-draft').addEventListener('click', () => {
+    draftOffer = null;
+    $('draft').hidden = true;
+    localStorage.removeItem(DRAFT_KEY);
+    makeDownloads();
+  });
+
+  window.addEventListener('beforeunload', (event) => {
+    if (summary && summary.unsaved) {
+      event.preventDefault();
+      event.returnValue = ''; // changes not downloaded: the browser asks before leaving
+    }
+  });
+
+  // --- Slot maps: one cell per slot, each told by its title and, in focus, in the line below;
+  // each row of the map begins with the channel of its first slot.
+  function describeSlot(index, slot) {
+    let text = `Channel ${index + 1}: `;
+    if (slot.kind === 'placed') text += `first value ${slot.first}, second value ${slot.second}`;
+    else text += slot.kind;
+    if (slot.line) text += `, from line ${slot.line}`;
+    if (slot.replaced) {
+      text += `, which replaces ${slot.replaced} earlier ${slot.replaced === 1 ? 'line' : 'lines'}`;
+    }
+    if (slot.differs) text += '; differs from the image it is compared with';
+    return text;
+  }
+
+  function drawMap(map, info_, slots) {
+    const columns = info.map.columns;
+    set(map.style, 'gridTemplateColumns', `auto repeat(${columns}, minmax(0, 1fr))`);
+    if (!map.slotCells) map.slotCells = [];
+    const cells = map.slotCells;
+    while (cells.length > slots.length) {
+      const cell = cells.pop();
+      if (cells.length % columns === 0) cell.previousElementSibling.remove();
+      cell.remove();
+    }
+    while (cells.length < slots.length) {
+      if (cells.length % columns === 0) {
+        const label = map.appendChild(document.createElement('span'));
+        label.className = 'map-label';
+        label.setAttribute('aria-hidden', 'true');
+        label.textContent = cells.length + 1;
+      }
       const cell = map.appendChild(document.createElement('div'));
       cell.setAttribute('role', 'option');
-      cell.id = map.id + '-' + map.children.length;
+      cell.id = map.id + '-' + (cells.length + 1);
+      cells.push(cell);
     }
     map.slots = slots;
     slots.forEach((slot, i) => {
-      const cell = map.children[i];
-      const key = slot.join(' ');
+      const cell = cells[i];
+      const key = JSON.stringify(slot);
       if (cell.key === key) return;
       cell.key = key;
-      const [kind, , , , replaced, differs] = slot;
-      cell.className = 'slot' + ['', kind === 1 && replaced ? ' replaced' : ' placed', ' malformed'][kind] +
-        (differs ? ' differs' : '') + (i === map.active ? ' active' : '');
+      cell.className = 'slot' + (slot.kind === 'placed' ? (slot.replaced ? ' replaced' : ' placed') :
+        slot.kind === 'malformed' ? ' malformed' : '') + (slot.differs ? ' differs' : '') +
+        (i === map.active ? ' active' : '');
       cell.title = describeSlot(i, slot);
       cell.setAttribute('aria-label', cell.title);
     });
     if (map.active >= slots.length) map.active = undefined;
-    if (document.activeElement === map || map.active !== undefined) showSlot(map, info, map.active || 0);
+    if (document.activeElement === map || map.active !== undefined) showSlot(map, info_, map.active || 0);
   }
 
-  function showSlot(map, info, index) {
+  function showSlot(map, info_, index) {
     if (!map.slots || !map.slots.length) return;
-    if (map.active !== undefined && map.children[map.active]) map.children[map.active].classList.remove('active');
+    const cells = map.slotCells;
+    if (map.active !== undefined && cells[map.active]) cells[map.active].classList.remove('active');
     map.active = index;
-    const cell = map.children[index];
+    const cell = cells[index];
     cell.classList.add('active');
     map.setAttribute('aria-activedescendant', cell.id);
-    info.textContent = cell.title;
+    info_.textContent = cell.title;
   }
 
-  function mapControls(map, info) {
+  function mapControls(map, info_) {
     map.addEventListener('mouseover', (event) => {
-      const index = Array.prototype.indexOf.call(map.children, event.target);
-      if (index >= 0) info.textContent = event.target.title;
+      if (event.target.classList.contains('slot')) info_.textContent = event.target.title;
     });
-    map.addEventListener('focus', () => showSlot(map, info, map.active || 0));
+    map.addEventListener('focus', () => showSlot(map, info_, map.active || 0));
     map.addEventListener('keydown', (event) => {
-      const moves = {ArrowLeft: -1, ArrowRight: 1, ArrowUp: -16, ArrowDown: 16};
-      const count = map.children.length;
+      const columns = info.map.columns;
+      const moves = {ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns};
+      const count = map.slotCells ? map.slotCells.length : 0;
       if (!count) return;
       let index = map.active || 0;
       if (event.key in moves) index += moves[event.key];
@@ -538,7 +809,7 @@
       else if (event.key === 'End') index = count - 1;
       else return;
       event.preventDefault();
-      showSlot(map, info, Math.max(0, Math.min(count - 1, index)));
+      showSlot(map, info_, Math.max(0, Math.min(count - 1, index)));
     });
   }
   mapControls($('slot-map'), $('slot-info'));
@@ -554,49 +825,63 @@
     return file.arrayBuffer();
   }
 
-  function openListFile(file) {
+  const UNDO_HINT = ' The list it replaced had changes not downloaded: Undo (Ctrl+Z) brings it back.';
+
+  function replaced(outcome, text) {
+    showMessage('');
+    showStatus(text + (outcome.replacedChanges ? UNDO_HINT : ''));
+    current = {row: 0, cell: 0};
+    anchor = 0;
+    redrawRows();
+    table.box.scrollTop = 0;
+    scheduleView();
+  }
+
+  function openListFile(file, dropped) {
     const started = performance.now();
     showStatus(`Opening ${file.name}...`);
+    opening = true; // keys typed from now on belong to no list: the old one is going
+    document.body.classList.add('opening');
     return operation('open list', started, async () => {
       const bytes = await readFile(file, showMessage);
       if (!bytes) return;
-      const outcome = await request('openList', {bytes, name: file.name}, [bytes]);
+      const outcome = await request('openList', {bytes, name: file.name, dropped}, [bytes]);
       if (outcome.refused) {
         showMessage(outcome.refused);
         showStatus('');
-        return;
+      } else if (outcome.images) {
+        $('image-message').textContent = '';
+        showImages(outcome.images);
+        showMessage('');
+        showStatus(`Opened ${file.name} as an image.`);
+      } else {
+        replaced(outcome, `Opened ${file.name}: ${summary.rows} lines.`);
       }
-      showMessage('');
-      showStatus(`Opened ${file.name}: ${summary.rows} lines.`);
-      setCurrent(0, 0);
-      table.box.scrollTop = 0;
-      scheduleView();
+    }).finally(() => {
+      opening = false;
+      document.body.classList.remove('opening');
     });
   }
 
   $('open-list').addEventListener('change', (event) => {
     const file = event.target.files[0];
-    if (file) openListFile(file).finally(() => { event.target.value = ''; });
+    if (file) openListFile(file, false).finally(() => { event.target.value = ''; });
   });
 
-  $('new-list').addEventListener('click', () => {
-    operation('new list', performance.now(), () => request('newList')).then(() => {
-      showMessage('');
-      showStatus('A new, empty list.');
-    });
+  $('new-list').addEventListener('click', async () => {
+    const outcome = await operation('new list', performance.now(), () => request('newList'));
+    replaced(outcome, 'A new, empty list.');
   });
 
   $('use-pasted').addEventListener('click', () => {
     const bytes = new TextEncoder().encode($('paste-text').value).buffer;
     operation('open pasted list', performance.now(), async () => {
-      const outcome = await request('openList', {bytes, name: ''}, [bytes]);
+      const outcome = await request('openList', {bytes, name: '', dropped: false}, [bytes]);
       if (outcome.refused) {
         showMessage(outcome.refused);
         return;
       }
-      showMessage('');
-      showStatus(`Opened the pasted list: ${summary.rows} lines.`);
-      setCurrent(0, 0);
+      replaced(outcome, `Opened the pasted list: ${summary.rows} lines.`);
     });
   });
 
@@ -616,7 +901,7 @@
     const file = event.dataTransfer && event.dataTransfer.files[0];
     if (!file) return;
     event.preventDefault();
-    openListFile(file);
+    openListFile(file, true);
   });
 
   // --- Opened images.
@@ -624,10 +909,14 @@
     $('edit-as-list').disabled = !report;
     $('compare-image').disabled = !report;
     if (!report) return;
+    const compare = report.compare;
+    $('image-names').textContent = compare ?
+      `A: ${report.name} (opened), B: ${compare.name} (compared with it).` : `${report.name}.`;
     $('image-show').textContent = report.show;
     drawMap($('image-map'), $('image-slot-info'), report.slots);
-    const compare = report.compare;
     $('image-diff').textContent = compare ? compare.diff : '';
+    $('diff-heading').textContent = compare ?
+      `ztimage diff ${report.name} ${compare.name}: from A to B` : 'ztimage diff';
     $('image-same').hidden = !compare || compare.diff !== '';
   }
 
@@ -657,19 +946,19 @@
     operation('edit image as list', performance.now(), async () => {
       const outcome = await request('editImageAsList');
       $('image-message').textContent = outcome.complaints;
-      showMessage('');
-      showStatus(`The image is now the list: ${summary.rows} lines.`);
-      setCurrent(0, 0);
-      table.box.scrollTop = 0;
-      scheduleView();
+      replaced(outcome, `The image is now the list: ${summary.rows} lines.`);
     });
   });
 
   window.addEventListener('resize', scheduleView);
 
-  // The page's own word on its work, for its tests and anyone curious: when it is done, and
-  // how long each operation took, from the event to the answer drawn.
-  window.ztPage = {whenIdle, timings, busy};
+  // The page's own word on its work, for its tests and anyone curious: when it is done, how
+  // long each operation took, from the event to the answer drawn, and the downloads made now.
+  window.ztPage = {whenIdle, timings, busy, makeDownloads};
 
-  operation('start', performance.now(), () => request('newList'));
+  operation('start', performance.now(), async () => {
+    info = await request('info');
+    offerDraft();
+    await request('newList');
+  });
 })();

@@ -3,10 +3,10 @@
 // at a time, in order. Every rule is the module's; this only moves bytes in and out of it.
 //
 // A request is {id, op, args, view}; the answer is {id, outcome, state?, windows}. After any
-// request that changes the list, or the model, the answer carries the whole state that the page
-// draws: the counts, the row flags, the slot map, the list's bytes and the image's bytes.
-// `view` names the rows, diagnostics and console lines that the page shows, which come back in
-// `windows`.
+// request that changes the list, or the model, the answer carries the summary the module makes
+// of it (the slot map only when it changed). `view` names the rows, diagnostics and console
+// lines that the page shows, which come back in `windows`. The list's and the image's bytes
+// leave the module only when the page asks for them ("downloads").
 'use strict';
 
 const encoder = new TextEncoder();
@@ -29,6 +29,11 @@ function withText(text, call) {
   return withBytes(encoder.encode(text), call);
 }
 
+function withFile(bytes, name, call) {
+  return withBytes(new Uint8Array(bytes), (at, size) =>
+    withText(name, (nameAt, nameSize) => call(at, size, nameAt, nameSize)));
+}
+
 // The last call's result, copied out of the module's memory.
 function resultBytes() {
   const at = core._zt_result_data();
@@ -39,86 +44,61 @@ function resultJson() {
   return JSON.parse(decoder.decode(resultBytes()));
 }
 
-const CHANGED = {changed: true};
-
-const ops = {
-  setModel({model}) {
-    withText(model, (at, size) => core._zt_set_model(at, size));
-    return CHANGED;
-  },
-  openList({bytes, name}) {
-    withBytes(new Uint8Array(bytes), (at, size) =>
-      withText(name, (nameAt, nameSize) => core._zt_open_list(at, size, nameAt, nameSize)));
-    const outcome = resultJson();
-    return outcome.ok ? CHANGED : {refused: outcome.message};
-  },
-  newList() {
-    core._zt_new_list();
-    return CHANGED;
-  },
-  setCell({row, cell, text, fresh}) {
-    withText(text, (at, size) => core._zt_set_cell(row, cell, at, size, fresh ? 1 : 0));
-    return CHANGED;
-  },
-  pasteRows({at, text}) {
-    withText(text, (textAt, size) => core._zt_paste_rows(at, textAt, size));
-    return CHANGED;
-  },
-  addRow({at}) {
-    core._zt_add_row(at);
-    return CHANGED;
-  },
-  deleteRow({row}) {
-    core._zt_delete_row(row);
-    return CHANGED;
-  },
-  moveRow({from, to}) {
-    core._zt_move_row(from, to);
-    return CHANGED;
-  },
-  tabSeparated() {
-    core._zt_tab_separated();
-    return {text: decoder.decode(resultBytes())};
-  },
-  openImage({which, bytes, name}) {
-    withBytes(new Uint8Array(bytes), (at, size) =>
-      withText(name, (nameAt, nameSize) => core._zt_open_image(which, at, size, nameAt, nameSize)));
-    const outcome = resultJson();
-    return outcome.ok ? {images: imageReport()} : {refused: outcome.message};
-  },
-  editImageAsList() {
-    core._zt_edit_image_as_list();
-    const outcome = resultJson();
-    return {changed: outcome.ok, complaints: outcome.complaints};
-  },
-  view() {
-    return {};
-  },
-};
-
-function imageReport() {
-  core._zt_image_report();
+// Runs a call of the module and gives its JSON outcome.
+function call(run) {
+  run();
   return resultJson();
 }
 
-function state(transfer) {
-  core._zt_analyse();
-  const summary = resultJson();
-  core._zt_row_flags();
-  const flags = resultBytes();
-  core._zt_slots();
-  const slots = resultJson();
-  core._zt_list_text();
-  const list = resultBytes();
-  core._zt_image();
-  const image = resultBytes();
-  transfer.push(flags.buffer, list.buffer, image.buffer);
-  return {summary, flags, slots, list, image};
-}
+const ops = {
+  info: () => call(() => core._zt_info()),
+  setModel: ({model}) => call(() => withText(model, (at, size) => core._zt_set_model(at, size))),
+  openList: ({bytes, name, dropped}) => {
+    const outcome = call(() => withFile(bytes, name, (at, size, nameAt, nameSize) =>
+      core._zt_open_list(at, size, nameAt, nameSize, dropped ? 1 : 0)));
+    if (outcome.image) outcome.images = call(() => core._zt_image_report());
+    return outcome;
+  },
+  restoreList: ({bytes, name}) => call(() => withFile(bytes, name, (at, size, nameAt, nameSize) =>
+    core._zt_restore_list(at, size, nameAt, nameSize))),
+  newList: () => call(() => core._zt_new_list()),
+  setCell: ({list, row, cell, text, fresh}) => call(() =>
+    withText(text, (at, size) => core._zt_set_cell(list, row, cell, at, size, fresh ? 1 : 0))),
+  pasteRows: ({list, at, text}) => call(() =>
+    withText(text, (textAt, size) => core._zt_paste_rows(list, at, textAt, size))),
+  addRow: ({list, at}) => call(() => core._zt_add_row(list, at)),
+  deleteRows: ({list, first, count}) => call(() => core._zt_delete_rows(list, first, count)),
+  moveRows: ({list, first, count, to}) => call(() => core._zt_move_rows(list, first, count, to)),
+  fillDown: ({list, first, count}) => call(() => core._zt_fill_down(list, first, count)),
+  sortByChannel: () => call(() => core._zt_sort_by_channel()),
+  undo: () => call(() => core._zt_undo()),
+  redo: () => call(() => core._zt_redo()),
+  markSaved: () => call(() => core._zt_mark_saved()),
+  tabSeparated: ({first, count}) => {
+    core._zt_tab_separated(first, count);
+    return {text: decoder.decode(resultBytes())};
+  },
+  downloads: (args, transfer) => {
+    core._zt_list_text();
+    const list = resultBytes();
+    core._zt_image();
+    const image = resultBytes();
+    transfer.push(list.buffer, image.buffer);
+    return {list, image};
+  },
+  openImage: ({which, bytes, name}) => {
+    const outcome = call(() => withFile(bytes, name, (at, size, nameAt, nameSize) =>
+      core._zt_open_image(which, at, size, nameAt, nameSize)));
+    if (outcome.image) outcome.images = call(() => core._zt_image_report());
+    return outcome;
+  },
+  editImageAsList: () => call(() => core._zt_edit_image_as_list()),
+  view: () => ({}),
+};
 
 function windows(view) {
-  const take = (call, [first, count]) => {
-    call(first, count);
+  const take = (run, [first, count]) => {
+    run(first, count);
     return {first, items: resultJson()};
   };
   return {
@@ -130,11 +110,12 @@ function windows(view) {
 
 function answer({id, op, args, view}) {
   try {
-    const outcome = ops[op](args || {});
     const transfer = [];
+    const outcome = ops[op](args || {}, transfer);
     const reply = {id, outcome};
     if (outcome.changed) {
-      reply.state = state(transfer);
+      core._zt_analyse();
+      reply.state = resultJson();
     }
     reply.windows = windows(view);
     postMessage(reply, transfer);

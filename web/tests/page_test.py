@@ -30,6 +30,7 @@ from pathlib import Path
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 PAGE = Path(os.environ["ZT_PAGE"]).resolve()
@@ -121,9 +122,11 @@ const gather = () => {
 })();
 """
 
+# The page makes a download's bytes when they are needed (typing paused, the link pointed at or
+# focused); the test asks for them as the link would, then reads the link's own href.
 DOWNLOAD = """
 const [id, done] = arguments;
-fetch(document.getElementById(id).href).then(r => r.arrayBuffer()).then(buffer => {
+ztPage.whenIdle().then(() => ztPage.makeDownloads()).then(() => fetch(document.getElementById(id).href)).then(r => r.arrayBuffer()).then(buffer => {
   const bytes = new Uint8Array(buffer);
   let text = '';
   for (let i = 0; i < bytes.length; i += 0x8000) {
@@ -564,6 +567,126 @@ class Editing(PageTest):
         self.assert_matches_ztprog(data, "ZT310")
 
 
+class TypedCells(PageTest):
+    """What a person types stays in the cell it was typed in, and the line is made of the cells."""
+
+    LINE = "1 433125 145000 club"
+
+    def test_a_typed_cell_keeps_its_text(self):
+        # (cell, text typed, the cells shown once the cell is left, the list's line)
+        cases = [
+            (1, "433125x", ["1", "433125x", "145000", "club"], b"1 433125x 145000 club\n"),
+            (1, "4331 25", ["1", "4331 25", "145000", "club"], b"1 4331 25 145000 club\n"),
+            (0, "", ["", "433125", "145000", "club"], b"433125 145000 club\n"),
+            (2, "145000 x", ["1", "433125", "145000 x", "club"], b"1 433125 145000 x club\n"),
+            (3, "north", ["1", "433125", "145000", "north"], b"1 433125 145000 north\n"),
+        ]
+        for cell, text, shown, line in cases:
+            with self.subTest(cell=cell, text=text):
+                self.page.open_list(self.list_file("typed.prg", self.LINE.encode() + b"\n"))
+                self.page.type_into(0, cell, text)
+                self.page.cell(0, (cell + 1) % 4).click()  # leave the cell
+                self.page.idle()
+                self.assertEqual(self.page.rows()[0][:4], shown)
+                self.assertEqual(self.page.download("download-list"), line)
+                self.assert_matches_ztprog(line, "ZT310")
+                self.assert_matches_check("typed.prg", line)
+
+    def test_a_cell_that_is_no_whole_number_says_so_in_the_cell(self):
+        self.page.open_list(self.list_file("typed.prg", self.LINE.encode() + b"\n"))
+        for text, marked in [("433125x", True), ("4331 25", True), ("433250", False)]:
+            with self.subTest(text=text):
+                element = self.page.type_into(0, 1, text)
+                problem = element.get_attribute("aria-invalid") == "true"
+                self.assertEqual(problem, marked)
+                said = self.page.js("return document.querySelector("
+                                    "'#list-rows tr[data-row=\"0\"] td.cell-1 .cell-problem')"
+                                    "?.textContent || ''")
+                self.assertEqual("not a whole number" in said, marked, said)
+
+
+class Faults(PageTest):
+    """Faults found by using the page as a new user would, each held by a test."""
+
+    def open_text(self, lines):
+        data = list_of(lines)
+        self.page.open_list(self.list_file("faults.prg", data))
+        return data
+
+    def test_delete_line_deletes_the_chosen_line_after_shift_tab_to_the_toolbar(self):
+        lines = [f"{i} {216000 + 125 * i} 0" for i in range(1, 6)]
+        self.open_text(lines)
+        self.page.cell(2, 0).click()
+        for _ in range(40):
+            if self.page.js("return document.activeElement.id") == "delete-row":
+                break
+            self.page.driver.switch_to.active_element.send_keys(Keys.SHIFT, Keys.TAB)
+        self.assertEqual(self.page.js("return document.activeElement.id"), "delete-row")
+        self.page.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.page.idle()
+        self.assertEqual(self.page.download("download-list"),
+                         list_of(lines[:2] + lines[3:]))
+
+    def test_delete_line_has_a_shortcut(self):
+        lines = [f"{i} {216000 + 125 * i} 0" for i in range(1, 6)]
+        self.open_text(lines)
+        self.page.cell(3, 1).click()
+        self.page.driver.switch_to.active_element.send_keys(Keys.ALT, Keys.DELETE)
+        self.page.idle()
+        self.assertEqual(self.page.download("download-list"), list_of(lines[:3] + lines[4:]))
+        focused = self.page.js("return [document.activeElement.dataset.row,"
+                               " document.activeElement.dataset.cell]")
+        self.assertEqual(focused, ["3", "1"])
+
+    def test_keys_typed_while_a_file_opens_stay_with_the_old_list(self):
+        self.open_text(["1 433125 145000", "2 216000 0"])
+        self.page.cell(1, 0).click()
+        self.page.driver.switch_to.active_element.send_keys(Keys.END)
+        lines = [f"{i % 2048 + 1} {216000 + 125 * (i % 1000)} 0" for i in range(300_000)]
+        big = list_of(lines)
+        self.page.labelled("Open list").send_keys(str(self.list_file("big.prg", big)))
+        ActionChains(self.page.driver).send_keys("7").perform()
+        self.page.idle()
+        self.assertEqual(self.page.row_count(), len(lines))
+        self.assertEqual(self.page.download("download-list"), big)
+
+    def test_lists_that_ztprog_reads_are_opened(self):
+        cases = {
+            "nul.prg": b"1 433125 145000 a\x00b\n2 216000 0\n",
+            "colour.prg": b"1 433125 145000 \x1b[31mred\x1b[0m\n2 216000 0\n",
+            "ctrl_z_nul.prg": b"1 433125 145000\n\x1a" + b"\x00" * 40,
+            "end_nul.prg": b"1 433125 145000\n\n" + b"\x00" * 40 + b"\n",
+            "ff_remark.prg": b"1 433125 145000 " + b"\xff" * 64 + b"\n2 216000 0\n",
+        }
+        for name, data in cases.items():
+            with self.subTest(file=name):
+                self.page.open_list(self.list_file(name, data))
+                self.assertEqual(self.page.text("message"), "")
+                self.assert_matches_check(name, data)
+                self.assert_matches_ztprog(data, "ZT310")
+                self.assertEqual(self.page.download("download-list"), data)
+
+    def test_bytes_of_255_too_short_for_a_slot_are_no_list(self):
+        for size in (1, 15):
+            with self.subTest(size=size):
+                self.page.open_list(self.list_file("ff.prg", b"\xff" * size))
+                self.assertIn("is not a channel list", self.page.text("message"))
+
+    def test_a_dropped_image_opens_as_an_image(self):
+        image = image_of(["1 433125 145000", "3 216000 0"])
+        encoded = base64.b64encode(image).decode()
+        self.page.js("""
+          const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+          const data = new DataTransfer();
+          data.items.add(new File([bytes], 'dropped.bin'));
+          document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true,
+                                                             cancelable: true}));""", encoded)
+        self.page.idle()
+        shown, _ = run_ztimage("show", "dropped.bin", files={"dropped.bin": image})
+        self.assertEqual(self.page.text("image-show"), shown)
+        self.assertEqual(self.page.text("message"), "")
+
+
 def image_of(lines, model="ZT310"):
     return run_ztprog(list_of(lines), model)[0]
 
@@ -790,8 +913,8 @@ class Speed(PageTest):
 
 
 if __name__ == "__main__":
-    groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "Images", "BadInput",
-                              "Network", "Layout", "Speed"]
+    groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
+                              "Images", "BadInput", "Network", "Layout", "Speed"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)

@@ -1,0 +1,148 @@
+#include "web/list_editor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zt::web {
+namespace {
+
+ListEditor editor_of(const std::string& text)
+{
+    ListEditor editor;
+    editor.replace(text, "list.prg", true);
+    return editor;
+}
+
+// Types `text` into a cell key by key, as the page sends it: the cell's whole text each time.
+void type(ListEditor& editor, std::size_t row, std::size_t cell, const std::string& text)
+{
+    const std::uint64_t list = editor.list_number();
+    ASSERT_TRUE(editor.set_cell(list, row, cell, "", true));
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        ASSERT_TRUE(editor.set_cell(list, row, cell, text.substr(0, i), false));
+    }
+}
+
+TEST(ListEditor, TypedCellsStayWhereTheyWereTyped)
+{
+    struct Case {
+        std::size_t cell;
+        std::string text;
+        RowCells shown;
+        std::string list;
+    };
+    const std::vector<Case> cases = {
+        {1, "433125x", {"1", "433125x", "145000", "club"}, "1 433125x 145000 club\n"},
+        {1, "4331 25", {"1", "4331 25", "145000", "club"}, "1 4331 25 145000 club\n"},
+        {0, "", {"", "433125", "145000", "club"}, "433125 145000 club\n"},
+        {2, "145000 x", {"1", "433125", "145000 x", "club"}, "1 433125 145000 x club\n"},
+        // A clean edit keeps the spacing of the line.
+        {1, "216000", {"1", "216000", "145000", "club"}, "1\t216000  145000   club\n"},
+        {3, "a\nb", {"1", "433125", "145000", "a b"}, "1\t433125  145000   a b\n"},
+    };
+    for (const Case& c : cases) {
+        ListEditor editor = editor_of("1\t433125  145000   club\n");
+        if (c.cell == 2 || c.cell == 0 || c.text.find(' ') != std::string::npos) {
+            editor = editor_of("1 433125 145000 club\n");
+        }
+        type(editor, 0, c.cell, c.text);
+        EXPECT_EQ(editor.document().cells(0), c.shown) << c.text;
+        EXPECT_EQ(editor.document().text(), c.list) << c.text;
+        // Typing the cell back to a number the reader reads drops the typed cells.
+        editor.set_cell(editor.list_number(), 0, c.cell, c.shown[c.cell], false);
+        EXPECT_EQ(editor.document().cells(0), c.shown);
+    }
+}
+
+TEST(ListEditor, EveryStepIsUndoneAndRedone)
+{
+    const std::string text = "3 433125 145000\n1 216000 0\n2 216125 125\n3 216250 250\n";
+    using Step = std::function<bool(ListEditor&)>;
+    const std::vector<std::pair<std::string, Step>> steps = {
+        {"typing",
+         [](ListEditor& e) {
+             type(e, 1, 1, "216500x");
+             return true;
+         }},
+        {"add", [](ListEditor& e) { return e.add_row(e.list_number(), 4); }},
+        {"delete", [](ListEditor& e) { return e.delete_rows(e.list_number(), 1, 2); }},
+        {"move", [](ListEditor& e) { return e.move_rows(e.list_number(), 0, 2, 2); }},
+        {"paste", [](ListEditor& e) { return e.paste_rows(e.list_number(), 1, "9\t1\t2\n8 3 4"); }},
+        {"sort", [](ListEditor& e) { return e.sort_by_channel(e.list_number(), 4); }},
+        {"fill down", [](ListEditor& e) { return e.fill_down(e.list_number(), 0, 3); }},
+        {"open",
+         [](ListEditor& e) {
+             e.replace("7 1 2\n", "other.prg", true);
+             return true;
+         }},
+        {"new",
+         [](ListEditor& e) {
+             e.replace("", "", false);
+             return true;
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        ListEditor editor = editor_of(text);
+        ASSERT_TRUE(step(editor)) << what;
+        const std::string changed = editor.document().text();
+        EXPECT_NE(changed, text) << what;
+        EXPECT_TRUE(editor.undo()) << what;
+        EXPECT_EQ(editor.document().text(), text) << what;
+        EXPECT_EQ(editor.name(), "list.prg") << what;
+        EXPECT_FALSE(editor.has_unsaved_changes()) << what;
+        EXPECT_TRUE(editor.redo()) << what;
+        EXPECT_EQ(editor.document().text(), changed) << what;
+        EXPECT_FALSE(editor.redo()) << what;
+    }
+}
+
+TEST(ListEditor, SortKeepsTheOrderOfAChannelGivenTwiceAndFillDownCounts)
+{
+    ListEditor editor = editor_of("3 1 1\n1 2 2\n3 3 3\nx\n0 4 4\n");
+    ASSERT_TRUE(editor.sort_by_channel(editor.list_number(), 3));
+    EXPECT_EQ(editor.document().text(), "1 2 2\n3 1 1\n3 3 3\nx\n0 4 4\n");
+    ASSERT_TRUE(editor.fill_down(editor.list_number(), 0, 3));
+    EXPECT_EQ(editor.document().text(), "1 2 2\n2 1 1\n3 3 3\nx\n0 4 4\n");
+    EXPECT_FALSE(editor.fill_down(editor.list_number(), 3, 2)); // "x" gives no channel
+}
+
+TEST(ListEditor, AnEditOfAnotherListIsRefused)
+{
+    ListEditor editor = editor_of("1 2 3\n2 3 4\n");
+    const std::uint64_t old = editor.list_number();
+    editor.replace("5 6 7\n6 7 8\n", "new.prg", true);
+    EXPECT_FALSE(editor.set_cell(old, 1, 0, "27", false));
+    EXPECT_FALSE(editor.delete_rows(old, 0, 1));
+    EXPECT_FALSE(editor.add_row(old, 0));
+    EXPECT_EQ(editor.document().text(), "5 6 7\n6 7 8\n");
+    EXPECT_TRUE(editor.undo()); // the old list is back, and takes its edits again
+    EXPECT_TRUE(editor.set_cell(old, 1, 0, "27", true));
+    EXPECT_EQ(editor.document().text(), "1 2 3\n27 3 4\n");
+}
+
+TEST(ListEditor, KeysInOneCellAreOneStepAndChangesAreToldUntilSaved)
+{
+    ListEditor editor = editor_of("1 2 3\n");
+    EXPECT_FALSE(editor.has_unsaved_changes());
+    type(editor, 0, 0, "12");
+    type(editor, 0, 1, "34");
+    EXPECT_TRUE(editor.has_unsaved_changes());
+    editor.mark_saved();
+    EXPECT_FALSE(editor.has_unsaved_changes());
+    EXPECT_TRUE(editor.undo());
+    EXPECT_EQ(editor.document().text(), "12 2 3\n");
+    EXPECT_TRUE(editor.has_unsaved_changes());
+    EXPECT_TRUE(editor.undo());
+    EXPECT_EQ(editor.document().text(), "1 2 3\n");
+    EXPECT_FALSE(editor.has_unsaved_changes()); // as the file holds it
+    EXPECT_TRUE(editor.undo());                 // the opening itself
+    EXPECT_FALSE(editor.undo());
+    EXPECT_FALSE(editor.replace("9 9 9\n", "", false)); // the empty start had no changes
+    EXPECT_TRUE(editor.replace("8 8 8\n", "", false));  // the new list had none saved
+}
+
+} // namespace
+} // namespace zt::web
