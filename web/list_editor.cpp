@@ -39,6 +39,9 @@ bool ListEditor::replace(std::string text, std::string_view name, bool from_file
 
 bool ListEditor::has_unsaved_changes() const
 {
+    if (list_.text().empty()) {
+        return false; // an empty list holds no work to lose
+    }
     return std::find(saved_.begin(), saved_.end(), version_) == saved_.end();
 }
 

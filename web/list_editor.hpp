@@ -56,7 +56,7 @@ public:
     // The list as it stands now is saved (downloaded).
     void mark_saved() { saved_.push_back(version_); }
     // Whether the list differs from every file it was opened from or saved as: an undo back to
-    // the list as it was opened, or last saved, has none.
+    // the list as it was opened, or last saved, has none, and neither has an empty list.
     [[nodiscard]] bool has_unsaved_changes() const;
 
 private:

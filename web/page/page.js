@@ -39,6 +39,7 @@
       showMessage('The page met an error it cannot handle: ' + reply.error);
       if (waiter) waiter.reject(new Error(reply.error));
     } else {
+      if (reply.outcome && reply.outcome.models) info = reply.outcome; // told once, at the start
       if (reply.state) applyState(reply.state);
       applyWindows(reply.windows);
       if (waiter) waiter.resolve(reply.outcome);
@@ -957,8 +958,7 @@
   window.ztPage = {whenIdle, timings, busy, makeDownloads};
 
   operation('start', performance.now(), async () => {
-    info = await request('info');
+    await request('info');
     offerDraft();
-    await request('newList');
   });
 })();

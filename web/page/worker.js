@@ -51,7 +51,7 @@ function call(run) {
 }
 
 const ops = {
-  info: () => call(() => core._zt_info()),
+  info: () => Object.assign(call(() => core._zt_info()), {changed: true}), // the state with it
   setModel: ({model}) => call(() => withText(model, (at, size) => core._zt_set_model(at, size))),
   openList: ({bytes, name, dropped}) => {
     const outcome = call(() => withFile(bytes, name, (at, size, nameAt, nameSize) =>

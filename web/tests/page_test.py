@@ -152,6 +152,11 @@ class Page:
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+        self.downloads = Path(self.profile) / "downloads"
+        self.downloads.mkdir()
+        options.add_experimental_option("prefs", {
+            "download.default_directory": str(self.downloads),
+            "download.prompt_for_download": False})
         service = Service(executable_path="/usr/bin/chromedriver")
         self.driver = webdriver.Chrome(options=options, service=service)
         self.driver.set_script_timeout(120)
@@ -260,6 +265,37 @@ class Page:
 
     def press(self, words):
         self.button(words).click()
+        self.idle()
+
+    def saved_file(self, name, seconds=30):
+        """The bytes of a file the browser saved by a click on a download link."""
+        path = self.downloads / name
+        deadline = time.monotonic() + seconds
+        while not path.exists():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the browser saved no {name}")
+            time.sleep(0.05)
+        time.sleep(0.2)  # written whole: Chromium renames a finished download into place
+        data = path.read_bytes()
+        path.unlink()
+        return data
+
+    def list_bytes(self):
+        return self.download("download-list")
+
+    def key(self, *keys):
+        """Keys pressed where the focus is."""
+        ActionChains(self.driver).send_keys(*keys).perform()
+        self.idle()
+
+    def chord(self, modifier, key, shift=False):
+        chain = ActionChains(self.driver).key_down(modifier)
+        if shift:
+            chain = chain.key_down(Keys.SHIFT)
+        chain = chain.send_keys(key)
+        if shift:
+            chain = chain.key_up(Keys.SHIFT)
+        chain.key_up(modifier).perform()
         self.idle()
 
     def timings(self, what):
@@ -605,6 +641,204 @@ class TypedCells(PageTest):
                 self.assertEqual("not a whole number" in said, marked, said)
 
 
+class NothingLost(PageTest):
+    """Every change can be undone and redone; work not downloaded is asked about, and kept."""
+
+    LINES = ["1 433125 145000 club", "2 216000 0", "3 216125 125"]
+
+    def setUp(self):
+        self.page.js("localStorage.clear()")
+        self.page.choose_model("ZT310")
+        self.original = list_of(self.LINES)
+        self.page.open_list(self.list_file("keep.prg", self.original))
+
+    def paste(self):
+        self.page.cell(1, 0).click()
+        self.page.js("""
+          const input = document.activeElement;
+          const data = new DataTransfer();
+          data.setData('text/plain', '7\\t216500\\t0\\n8\\t216625\\t0\\n');
+          input.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true,
+                                                           cancelable: true}));""")
+        self.page.idle()
+
+    def edit_as_list(self):
+        image = image_of(["5 433125 145000"])
+        self.page.give_file("Open image", self.list_file("keep.bin", image))
+        self.page.press("Edit as list")
+
+    def actions(self):
+        return {
+            "typing": lambda: self.page.type_into(1, 1, "216250"),
+            "add": lambda: (self.page.cell(0, 0).click(), self.page.press("Add line")),
+            "delete": lambda: (self.page.cell(2, 0).click(), self.page.press("Delete line")),
+            "move": lambda: (self.page.cell(2, 0).click(), self.page.press("Move line up")),
+            "paste": self.paste,
+            "open": lambda: self.page.open_list(self.list_file("other.prg", b"9 1 2\n")),
+            "edit as list": self.edit_as_list,
+            "new list": lambda: self.page.press("New empty list"),
+        }
+
+    def test_every_change_is_undone_and_redone_by_button_and_key(self):
+        for what, action in self.actions().items():
+            with self.subTest(change=what):
+                self.setUp()
+                action()
+                changed = self.page.list_bytes()
+                self.assertNotEqual(changed, self.original)
+                self.page.press("Undo")
+                self.assertEqual(self.page.list_bytes(), self.original)
+                self.page.press("Redo")
+                self.assertEqual(self.page.list_bytes(), changed)
+                self.page.cell(0, 3).click() if self.page.row_count() else None
+                self.page.chord(Keys.CONTROL, "z")
+                self.assertEqual(self.page.list_bytes(), self.original)
+                self.page.chord(Keys.CONTROL, "y")
+                self.assertEqual(self.page.list_bytes(), changed)
+                self.page.chord(Keys.CONTROL, "z")
+                self.page.chord(Keys.CONTROL, "z", shift=True)
+                self.assertEqual(self.page.list_bytes(), changed)
+                self.assert_matches_ztprog(changed, "ZT310")
+
+    def test_keys_typed_in_one_cell_are_undone_together(self):
+        element = self.page.cell(0, 3)
+        element.click()
+        element.send_keys(Keys.END, " north")
+        self.page.idle()
+        self.assertEqual(self.page.list_bytes(), self.original.replace(b"club", b"club north"))
+        self.page.press("Undo")
+        self.assertEqual(self.page.list_bytes(), self.original)
+
+    def test_replacing_a_list_with_changes_says_undo_brings_it_back(self):
+        cases = [("open", False), ("new list", False), ("open", True), ("new list", True),
+                 ("edit as list", True)]
+        for what, changed_first in cases:
+            with self.subTest(replaced_by=what, changed=changed_first):
+                self.setUp()
+                if changed_first:
+                    self.page.type_into(0, 0, "4")
+                self.actions()[what]()
+                said = self.page.text("status")
+                self.assertEqual("Undo (Ctrl+Z) brings it back" in said, changed_first, said)
+                if changed_first:
+                    self.page.press("Undo")
+                    self.assertEqual(self.page.list_bytes(),
+                                     self.original.replace(b"1 433125", b"4 433125"))
+
+    def test_the_work_is_offered_back_after_a_reload(self):
+        self.page.choose_model("ZT870")
+        self.page.type_into(2, 3, "kept")
+        edited = self.original.replace(b"3 216125 125", b"3 216125 125 kept")
+        self.assertEqual(self.page.list_bytes(), edited)
+        self.page.driver.refresh()
+        self.page.wait_until("document.body.dataset.ready === '1'")
+        self.page.idle()
+        self.assertTrue(self.page.element("draft").is_displayed())
+        self.assertIn("keep.prg", self.page.text("draft-text"))
+        self.page.press("Restore it")
+        self.assertEqual(self.page.list_bytes(), edited)
+        self.assertEqual(self.page.text("list-name"), "keep.prg")
+        self.assertEqual(self.page.element("download-image").text, "Download ZT870.bin")
+        self.assert_matches_ztprog(edited, "ZT870")
+        # Let go, the draft is not offered again.
+        self.page.driver.refresh()
+        self.page.wait_until("document.body.dataset.ready === '1'")
+        self.page.press("Let it go")
+        self.page.driver.refresh()
+        self.page.wait_until("document.body.dataset.ready === '1'")
+        self.page.idle()
+        self.assertFalse(self.page.element("draft").is_displayed())
+
+    def test_leaving_asks_first_while_changes_are_not_downloaded(self):
+        asks = ("return !window.dispatchEvent(new Event('beforeunload', {cancelable: true}))")
+        self.assertFalse(self.page.js(asks))  # a list just opened is its file
+        self.page.type_into(0, 0, "4")
+        self.assertTrue(self.page.js(asks))
+        self.page.element("download-list").click()
+        edited = self.page.saved_file("ZT310.prg")
+        self.assertEqual(edited, self.original.replace(b"1 433125", b"4 433125"))
+        self.page.idle()
+        self.assertFalse(self.page.js(asks))
+        self.page.type_into(0, 0, "5")
+        self.assertTrue(self.page.js(asks))
+        self.page.press("Undo")  # back to the list as it was downloaded
+        self.assertFalse(self.page.js(asks))
+
+    def test_a_link_clicked_right_after_typing_saves_the_list_as_typed(self):
+        element = self.page.cell(1, 1)
+        element.click()
+        element.send_keys(Keys.CONTROL, "a")
+        element.send_keys("216375")
+        self.page.element("download-list").click()  # before the page has made the bytes
+        expected = self.original.replace(b"216000", b"216375")
+        self.assertEqual(self.page.saved_file("ZT310.prg"), expected)
+        self.page.element("download-image").click()
+        self.assertEqual(self.page.saved_file("ZT310.bin"), run_ztprog(expected)[0])
+        self.assertTrue(self.page.element("download-list").get_attribute("href")
+                        .startswith("blob:"))
+
+
+class Table(PageTest):
+    """Several rows selected and acted on together; sort; fill down."""
+
+    LINES = [f"{c} {216000 + 125 * i} 0" for i, c in enumerate([5, 3, 9, 3, 1])]
+
+    def setUp(self):
+        self.data = list_of(self.LINES)
+        self.page.open_list(self.list_file("table.prg", self.data))
+
+    def select(self, first, last, by_keys):
+        self.page.cell(first, 0).click()
+        if by_keys:
+            for _ in range(last - first):
+                self.page.driver.switch_to.active_element.send_keys(Keys.SHIFT, Keys.ARROW_DOWN)
+                self.page.idle()
+        else:
+            ActionChains(self.page.driver).key_down(Keys.SHIFT).click(
+                self.page.cell(last, 0)).key_up(Keys.SHIFT).perform()
+            self.page.idle()
+
+    def test_selected_rows_are_deleted_moved_copied_and_cut_together(self):
+        self.page.js("""window.copied = null;
+          navigator.clipboard.writeText = (text) => { window.copied = text;
+                                                      return Promise.resolve(); };""")
+        L = self.LINES
+        cases = [
+            ("Delete line", L[:1] + L[4:], None),
+            ("Move line up", [L[1], L[2], L[3], L[0], L[4]], None),
+            ("Move line down", [L[0], L[4], L[1], L[2], L[3]], None),
+            ("Copy lines", L, "3\t216125\t0\t\n9\t216250\t0\t\n3\t216375\t0\t\n"),
+            ("Cut lines", L[:1] + L[4:], "3\t216125\t0\t\n9\t216250\t0\t\n3\t216375\t0\t\n"),
+        ]
+        for by_keys in (False, True):
+            for button, lines, copied in cases:
+                with self.subTest(button=button, by_keys=by_keys):
+                    self.setUp()
+                    self.select(1, 3, by_keys)
+                    self.assertEqual(len(self.page.driver.find_elements(
+                        By.CSS_SELECTOR, "#list-rows tr.selected")), 3)
+                    self.page.press(button)
+                    self.assertEqual(self.page.list_bytes(), list_of(lines))
+                    if copied:
+                        self.assertEqual(self.page.js("return window.copied"), copied)
+
+    def test_sorting_by_channel_keeps_the_order_of_a_channel_given_twice(self):
+        self.page.press("Sort by channel")
+        L = self.LINES
+        self.assertEqual(self.page.list_bytes(), list_of([L[4], L[1], L[3], L[0], L[2]]))
+        self.assertIn("keep their order", self.page.text("status"))
+        # The later line of channel 3 still gives its slot: the image is ztprog's of the
+        # unsorted list.
+        self.assertEqual(self.page.download("download-image"), run_ztprog(self.data)[0])
+
+    def test_fill_down_counts_on_from_the_first_selected_channel(self):
+        self.select(0, 3, by_keys=False)
+        self.page.press("Fill down channels")
+        lines = [f"{c} {216000 + 125 * i} 0" for i, c in enumerate([5, 6, 7, 8, 1])]
+        self.assertEqual(self.page.list_bytes(), list_of(lines))
+        self.assert_matches_ztprog(list_of(lines), "ZT310")
+
+
 class Faults(PageTest):
     """Faults found by using the page as a new user would, each held by a test."""
 
@@ -914,6 +1148,7 @@ class Speed(PageTest):
 
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
+                              "NothingLost", "Table",
                               "Images", "BadInput", "Network", "Layout", "Speed"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
