@@ -191,6 +191,21 @@ void ListDocument::assign(std::string text)
     typed_.assign(starts_.size(), nullptr);
 }
 
+void ListDocument::assign_rows(const std::vector<RowCells>& rows)
+{
+    std::string text;
+    std::vector<TypedCells> typed;
+    for (const RowCells& cells : rows) {
+        const std::string line = line_of_cells(cells);
+        text += line;
+        text += '\n';
+        typed.push_back(cells_of(line) == cells ? nullptr
+                                                : std::make_shared<const RowCells>(cells));
+    }
+    assign(std::move(text));
+    typed_ = std::move(typed);
+}
+
 std::string_view ListDocument::row(std::size_t index) const
 {
     return std::string_view(text_).substr(starts_[index], text_end_of(index) - starts_[index]);

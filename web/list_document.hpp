@@ -32,6 +32,8 @@ inline constexpr std::size_t cell_count = 4;  // channel, first value, second va
 inline constexpr std::size_t remark_cell = 3; // the index of the remark among the cells
 
 using RowCells = std::array<std::string, cell_count>;
+inline constexpr std::array<std::string_view, cell_count> cell_names{"channel", "first value",
+                                                                     "second value", "remark"};
 
 // The cells of one line (a row's text, without its line end).
 RowCells cells_of(std::string_view line);
@@ -82,6 +84,9 @@ class ListDocument {
 public:
     // The list is these bytes, exactly, and no row holds typed cells.
     void assign(std::string text);
+    // The list is a line for each of `rows`, made of its cells, each ended by LF; a row whose
+    // line does not read back as its cells keeps them.
+    void assign_rows(const std::vector<RowCells>& rows);
 
     [[nodiscard]] const std::string& text() const { return text_; }
     [[nodiscard]] std::size_t row_count() const { return starts_.size(); }

@@ -24,10 +24,24 @@ std::optional<std::int64_t> channel_of(const std::string& cell)
 
 bool ListEditor::replace(std::string text, std::string_view name, bool from_file)
 {
+    ListDocument list;
+    list.assign(std::move(text));
+    return replace_document(std::move(list), name, from_file);
+}
+
+bool ListEditor::replace_with_rows(const std::vector<RowCells>& rows, std::string_view name,
+                                   bool from_file)
+{
+    ListDocument list;
+    list.assign_rows(rows);
+    return replace_document(std::move(list), name, from_file);
+}
+
+bool ListEditor::replace_document(ListDocument list, std::string_view name, bool from_file)
+{
     const bool had_changes = has_unsaved_changes();
     WholeList before{std::move(list_), std::move(name_), number_};
-    list_ = ListDocument();
-    list_.assign(std::move(text));
+    list_ = std::move(list);
     name_ = name;
     number_ = ++lists_made_;
     record(std::move(before));

@@ -33,6 +33,9 @@ public:
     // Replaces the whole list. `from_file`: the list is what a file holds, so it has no changes
     // that are not saved. Gives back whether the list it replaced had such changes.
     bool replace(std::string text, std::string_view name, bool from_file);
+    // The same with the list made of rows of cells (a table opened), see assign_rows.
+    bool replace_with_rows(const std::vector<RowCells>& rows, std::string_view name,
+                           bool from_file);
 
     // Each edit of rows gives back false, and changes nothing, for another list than the one
     // open or rows that do not exist.
@@ -75,6 +78,7 @@ private:
         std::uint64_t version = 0; // the version the last key made
     };
 
+    bool replace_document(ListDocument list, std::string_view name, bool from_file);
     [[nodiscard]] bool is_open(std::uint64_t list, std::size_t row) const;
     void record(std::variant<RowsChange, WholeList> undo);
     // Applies `step`'s change and gives back the step that takes it back.

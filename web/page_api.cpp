@@ -7,6 +7,7 @@
 // rows, diagnostics, slots and severities by name, no mask or number that the page must know;
 // zt_info() tells the models, their files and the map's shape once. The list's text and the image
 // come as the bytes themselves, and only when the page asks for them (to download them).
+#include "web/csv_table.hpp"
 #include "web/image_view.hpp"
 #include "web/json_text.hpp"
 #include "web/list_analysis.hpp"
@@ -77,6 +78,29 @@ std::string_view slot_kind_name(SlotKind kind)
     return names[static_cast<std::size_t>(kind)];
 }
 
+constexpr std::array<std::pair<char, std::string_view>, 3> separator_names{
+    {{',', "comma"}, {';', "semicolon"}, {'\t', "tab"}}};
+
+std::string_view separator_name(char separator)
+{
+    for (const auto& [c, name] : separator_names) {
+        if (c == separator) {
+            return name;
+        }
+    }
+    return {};
+}
+
+char separator_named(std::string_view name)
+{
+    for (const auto& [c, separator] : separator_names) {
+        if (separator == name) {
+            return c;
+        }
+    }
+    return ',';
+}
+
 // How ztprog reads a row, in words.
 std::string reading_of_row(std::string_view line, std::uint8_t flags)
 {
@@ -137,6 +161,10 @@ public:
     void image_report();
 
     [[nodiscard]] const std::string& list_text() const { return editor_.document().text(); }
+    void table_text(std::string_view separator, bool header)
+    {
+        result = csv_of(editor_.document(), separator_named(separator), header);
+    }
     [[nodiscard]] std::span<const std::uint8_t> image() const
     {
         return analysis_ ? analysis_->image.bytes() : std::span<const std::uint8_t>();
@@ -192,8 +220,12 @@ void Page::info()
     }
     json.end_array().key("map").begin_object().field("columns", map_columns).end_object();
     json.key("cells").begin_array();
-    for (const char* cell : {"channel", "first value", "second value", "remark"}) {
+    for (const std::string_view cell : cell_names) {
         json.string(cell);
+    }
+    json.end_array().key("separators").begin_array();
+    for (const auto& [c, name] : separator_names) {
+        json.string(name);
     }
     json.end_array().end_object();
 }
@@ -209,7 +241,23 @@ void Page::open_list(std::string_view bytes, std::string_view name, bool dropped
         refuse(refusal_of_list(name, kind));
         return;
     }
-    outcome_of_replacing(editor_.replace(std::string(bytes), name, true));
+    if (!is_csv_name(name)) {
+        outcome_of_replacing(editor_.replace(std::string(bytes), name, true));
+        return;
+    }
+    const CsvTable table = table_of_csv(bytes);
+    const bool had_changes = editor_.replace_with_rows(table.rows, name, true);
+    result.clear();
+    JsonWriter(result)
+        .begin_object()
+        .field("changed", true)
+        .field("replacedChanges", had_changes)
+        .key("table")
+        .begin_object()
+        .field("separator", separator_name(table.separator))
+        .field("header", table.header)
+        .end_object()
+        .end_object();
 }
 
 void Page::analyse()
@@ -586,6 +634,10 @@ ZT_EXPORT void zt_tab_separated(std::size_t first, std::size_t count)
 ZT_EXPORT void zt_list_text()
 {
     zt::web::set_bytes_result(zt::web::bytes_of(page().list_text()));
+}
+ZT_EXPORT void zt_table_text(const char* separator, std::size_t size, int header)
+{
+    page().table_text(text_at(separator, size), header != 0);
 }
 ZT_EXPORT void zt_image()
 {

@@ -39,7 +39,10 @@
       showMessage('The page met an error it cannot handle: ' + reply.error);
       if (waiter) waiter.reject(new Error(reply.error));
     } else {
-      if (reply.outcome && reply.outcome.models) info = reply.outcome; // told once, at the start
+      if (reply.outcome && reply.outcome.models) { // told once, at the start
+        info = reply.outcome;
+        $('csv-separator').replaceChildren(...info.separators.map((name) => new Option(name, name)));
+      }
       if (reply.state) applyState(reply.state);
       applyWindows(reply.windows);
       if (waiter) waiter.resolve(reply.outcome);
@@ -612,7 +615,9 @@
       `${summary.errors === 1 ? 'error' : 'errors'}: the image is made all the same, as ztprog makes it` : '';
     $('image-note').textContent = `${summary.imageSlots} channels${errors}.`;
     $('image-note').classList.toggle('has-errors', summary.errors > 0);
-    for (const [id, name] of [['download-image', summary.imageFile], ['download-list', summary.listFile]]) {
+    const tableFile = summary.listFile.replace(/\.[^.]*$/, '') + '.csv';
+    for (const [id, name] of [['download-image', summary.imageFile],
+      ['download-list', summary.listFile], ['download-csv', tableFile]]) {
       const link = $(id);
       link.download = name;
       link.textContent = 'Download ' + name;
@@ -630,11 +635,13 @@
     if (downloadsMade === changes) return Promise.resolve();
     if (making) return making.then(makeDownloads);
     const made = changes;
-    making = request('downloads').then(({list, image}) => {
+    const form = {separator: $('csv-separator').value, header: $('csv-header').checked};
+    making = request('downloads', form).then(({list, image, table}) => {
       making = null;
       if (made !== changes) return makeDownloads(); // changed meanwhile: make them anew
       setDownload('download-image', image, 'application/octet-stream');
       setDownload('download-list', list, 'text/plain');
+      setDownload('download-csv', table, 'text/csv');
       downloadsMade = made;
       keepDraft(list);
       return undefined;
@@ -650,7 +657,15 @@
     delete link.dataset.stale;
   }
 
-  for (const id of ['download-image', 'download-list']) {
+  for (const id of ['csv-separator', 'csv-header']) {
+    $(id).addEventListener('change', () => {
+      changes++; // the table's download is made anew with its new form
+      $('download-csv').dataset.stale = '1';
+      makeDownloads();
+    });
+  }
+
+  for (const id of ['download-image', 'download-list', 'download-csv']) {
     const link = $(id);
     link.addEventListener('pointerenter', makeDownloads);
     link.addEventListener('focus', makeDownloads);
@@ -660,7 +675,7 @@
         makeDownloads().then(() => link.click());
         return;
       }
-      if (id === 'download-list') request('markSaved');
+      if (id !== 'download-image') request('markSaved');
     });
   }
 
@@ -855,6 +870,10 @@
         showImages(outcome.images);
         showMessage('');
         showStatus(`Opened ${file.name} as an image.`);
+      } else if (outcome.table) {
+        const {separator, header} = outcome.table;
+        replaced(outcome, `Opened ${file.name} as a table (${separator} separated, ` +
+          `${header ? 'with' : 'without'} a header row): ${summary.rows} lines.`);
       } else {
         replaced(outcome, `Opened ${file.name}: ${summary.rows} lines.`);
       }

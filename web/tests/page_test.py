@@ -839,6 +839,51 @@ class Table(PageTest):
         self.assert_matches_ztprog(list_of(lines), "ZT310")
 
 
+class Tables(PageTest):
+    """Lists opened from and saved as tables of comma separated values, by the module's C++."""
+
+    def save_csv(self, separator, header):
+        select = self.page.labelled("CSV separator")
+        select.find_element(By.CSS_SELECTOR, f"option[value='{separator}']").click()
+        box = self.page.element("csv-header")
+        if box.is_selected() != header:
+            box.click()
+        self.page.idle()
+        return self.page.download("download-csv")
+
+    def test_a_list_saved_as_csv_and_opened_again_gives_ztprogs_image(self):
+        lists = dict(MISTAKE_LISTS)
+        lists["example.prg"] = (EXAMPLES / "ZT310.prg").read_bytes()
+        forms = [("comma", True), ("semicolon", False), ("tab", True), ("comma", False)]
+        for i, (name, data) in enumerate(lists.items()):
+            separator, header = forms[i % len(forms)]
+            with self.subTest(list=name, separator=separator, header=header):
+                self.page.open_list(self.list_file(name, data))
+                table = self.save_csv(separator, header)
+                self.assertEqual(table.startswith(b"channel"), header)
+                self.page.open_list(self.list_file("saved.csv", table))
+                self.assertEqual(self.page.text("message"), "")
+                self.assertIn(f"{separator} separated", self.page.text("status"))
+                self.assertEqual(self.page.download("download-image"), run_ztprog(data)[0])
+
+    def test_tables_from_spreadsheets_open_as_lists(self):
+        list_bytes = b"1 433125 145000 north, hill\n2 216000 -125\n"
+        cases = {
+            "comma.csv": b'channel,first value,second value,remark\r\n'
+                         b'1,433125,145000,"north, hill"\r\n2,216000,-125,\r\n',
+            "semicolon.csv": b'1;433125;145000;north, hill\n2;216000;-125\n',
+            "tab.tsv": b'Channel\tFirst value\tSecond value\tRemark\n'
+                       b'1\t433125\t145000\tnorth, hill\n2\t216000\t-125\t\n',
+            "bom.csv": b'\xef\xbb\xbfchannel;first value;second value;remark\r\n'
+                       b'1;433125;145000;north, hill\r\n2;216000;-125;\r\n',
+        }
+        for name, table in cases.items():
+            with self.subTest(table=name):
+                self.page.open_list(self.list_file(name, table))
+                self.assertEqual(self.page.list_bytes(), list_bytes)
+                self.assert_matches_ztprog(list_bytes, "ZT310")
+
+
 class Faults(PageTest):
     """Faults found by using the page as a new user would, each held by a test."""
 
@@ -1148,7 +1193,7 @@ class Speed(PageTest):
 
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
-                              "NothingLost", "Table",
+                              "NothingLost", "Table", "Tables",
                               "Images", "BadInput", "Network", "Layout", "Speed"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)

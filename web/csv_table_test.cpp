@@ -1,0 +1,105 @@
+#include "web/csv_table.hpp"
+
+#include "channels/channel_list_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zt::web {
+namespace {
+
+TEST(CsvTable, ReadsEachSeparatorWithAndWithoutAHeader)
+{
+    struct Case {
+        std::string text;
+        char separator;
+        bool header;
+        std::vector<RowCells> rows;
+    };
+    const std::vector<Case> cases = {
+        {"1,433125,145000,club\n2,216000,0\n",
+         ',',
+         false,
+         {{"1", "433125", "145000", "club"}, {"2", "216000", "0", ""}}},
+        {"Channel;First value;Second value;Remark\r\n1;433125;145000;a, b\r\n",
+         ';',
+         true,
+         {{"1", "433125", "145000", "a, b"}}},
+        {"channel\tfirst value\n3\t216000\t-125\tx\ty\n",
+         '\t',
+         true,
+         {{"3", "216000", "-125", "x\ty"}}},
+        // Quotes hold separators, line ends and quotes written twice.
+        {"1,2,3,\"north, \"\"top\"\"\r\nof the hill\"\n4,5,6,\n",
+         ',',
+         false,
+         {{"1", "2", "3", "north, \"top\" of the hill"}, {"4", "5", "6", ""}}},
+        // Fields past the fourth stay in the remark; a short record leaves cells empty.
+        {"1,2,3,a,b,c\n,,\n\n7\n",
+         ',',
+         false,
+         {{"1", "2", "3", "a,b,c"}, {"", "", "", ""}, {"", "", "", ""}, {"7", "", "", ""}}},
+        {"", ',', false, {}},
+        {"\xef\xbb\xbf"
+         "channel,first value\n1,2,3\n",
+         ',',
+         true,
+         {{"1", "2", "3", ""}}},
+        // A CR that stands alone in a field stays in it, as in a list.
+        {"6,43\r3125,145000\n", ',', false, {{"6", "43\r3125", "145000", ""}}},
+    };
+    for (const Case& c : cases) {
+        const CsvTable table = table_of_csv(c.text);
+        EXPECT_EQ(table.separator, c.separator) << c.text;
+        EXPECT_EQ(table.header, c.header) << c.text;
+        EXPECT_EQ(table.rows, c.rows) << c.text;
+    }
+}
+
+TEST(CsvTable, AListWrittenAndReadBackReadsTheSame)
+{
+    const std::string text = "1 433125 145000   club, \"north\"\n"
+                             "  7\t433125 -145000\n"
+                             "5 433125 145000abc\n"
+                             "6 43\r3125 145000\n"
+                             "# my channels; all of them\n"
+                             "1 2\n"
+                             "\n"
+                             "9 1 2 \x1a rest\n";
+    ListDocument list;
+    list.assign(text);
+    for (const char separator : {',', ';', '\t'}) {
+        for (const bool header : {false, true}) {
+            const CsvTable table = table_of_csv(csv_of(list, separator, header));
+            EXPECT_EQ(table.separator, separator);
+            EXPECT_EQ(table.header, header);
+            ListDocument back;
+            back.assign_rows(table.rows);
+            ASSERT_EQ(back.row_count(), list.row_count());
+            for (std::size_t row = 0; row < list.row_count(); ++row) {
+                EXPECT_EQ(back.cells(row), list.cells(row)) << row;
+                EXPECT_EQ(split_line(back.row(row)).entry, split_line(list.row(row)).entry) << row;
+            }
+        }
+    }
+}
+
+TEST(CsvTable, TablesAreToldByTheirNames)
+{
+    for (const auto& [name, table] :
+         std::vector<std::pair<std::string, bool>>{{"plan.csv", true},
+                                                   {"PLAN.CSV", true},
+                                                   {"a.tsv", true},
+                                                   {".csv", true},
+                                                   {"ZT310.prg", false},
+                                                   {"csv", false},
+                                                   {"plan.csv.prg", false},
+                                                   {"", false}}) {
+        EXPECT_EQ(is_csv_name(name), table) << name;
+    }
+}
+
+} // namespace
+} // namespace zt::web
