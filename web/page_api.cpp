@@ -58,7 +58,8 @@ struct OpenedImage {
 
 // The models the page offers, each named as ztprog names it, and its two files.
 constexpr std::array<std::string_view, 2> model_names{"ZT310", "ZT870"};
-constexpr std::size_t map_columns = 16; // slots a row of the slot map shows
+constexpr std::size_t map_columns = 16;       // slots a row of the slot map shows
+constexpr std::size_t narrow_map_columns = 8; // on a screen as narrow as a phone's
 
 std::string_view severity_name(Severity severity)
 {
@@ -119,6 +120,13 @@ std::string reading_of_row(std::string_view line, std::uint8_t flags)
     std::string text = "read as channel " + std::to_string(parts.entry->channel) +
                        ", first value " + std::to_string(parts.entry->first_value) +
                        ", second value " + std::to_string(parts.entry->second_value);
+    const RowCells cells = cells_of(line);
+    const std::string& remark = cells[remark_cell];
+    if (!remark.empty()) {
+        text += ", remark \"";
+        text += remark;
+        text += '"';
+    }
     if ((flags & row_flag::replaced) != 0) {
         text += "; a later line for the same channel replaces it";
     }
@@ -156,6 +164,7 @@ public:
     void console(std::size_t first, std::size_t count);
     void tab_separated_table(std::size_t first, std::size_t count);
     void sort_by_channel();
+    void problem_after(std::size_t row);
 
     void open_image(std::size_t which, std::string_view bytes, std::string_view name);
     void image_report();
@@ -201,6 +210,7 @@ private:
     std::string_view model_ = model_names[0];
     std::unique_ptr<ListAnalysis> analysis_;
     std::vector<std::size_t> by_line_; // the diagnostics' indices, in line order
+    bool quiet_ = false;               // the diagnostics are not shown
     std::string slots_sent_;           // the slot map as last sent, sent again when it changes
     std::array<std::optional<OpenedImage>, 2> images_;
 };
@@ -218,7 +228,12 @@ void Page::info()
             .field("image", name + ".bin")
             .end_object();
     }
-    json.end_array().key("map").begin_object().field("columns", map_columns).end_object();
+    json.end_array()
+        .key("map")
+        .begin_object()
+        .field("columns", map_columns)
+        .field("narrowColumns", narrow_map_columns)
+        .end_object();
     json.key("cells").begin_array();
     for (const std::string_view cell : cell_names) {
         json.string(cell);
@@ -275,6 +290,8 @@ void Page::analyse()
     JsonWriter slots_json(slots);
     write_slots(slots_json, a.slots, {});
     const std::string model(model_);
+    // A list begun here and not yet typed in is told nothing: there is nothing to check yet.
+    quiet_ = editor_.name().empty() && list.text().empty();
     result.clear();
     JsonWriter json(result);
     json.begin_object()
@@ -282,9 +299,9 @@ void Page::analyse()
         .field("rows", list.row_count())
         .field("entries", a.entries)
         .field("errors", a.errors)
-        .field("warnings", a.warnings)
-        .field("counts", a.counts_line)
-        .field("diagnostics", a.diagnostics.size())
+        .field("warnings", quiet_ ? 0u : a.warnings)
+        .field("counts", quiet_ ? std::string() : a.counts_line)
+        .field("diagnostics", quiet_ ? 0u : a.diagnostics.size())
         .field("consoleLines", a.console_starts.size())
         .field("warningText", a.warning_text)
         .field("listName", name)
@@ -361,7 +378,7 @@ void Page::diagnostics(std::size_t first, std::size_t count)
     result.clear();
     JsonWriter json(result);
     json.begin_array();
-    if (analysis_) {
+    if (analysis_ && !quiet_) {
         const auto& all = analysis_->diagnostics;
         for (std::size_t i = first; i < all.size() && i < first + count; ++i) {
             json.begin_object()
@@ -431,6 +448,30 @@ void Page::tab_separated_table(std::size_t first, std::size_t count)
             result += cell + 1 < cell_count ? '\t' : '\n';
         }
     }
+}
+
+// The first diagnostic on a line after row `row` (counted from 0), or the first of all when
+// none follows: {"index", "line", "severity", "text"}, or null for a list without any.
+void Page::problem_after(std::size_t row)
+{
+    result.clear();
+    JsonWriter json(result);
+    if (!analysis_ || quiet_ || by_line_.empty()) {
+        json.null();
+        return;
+    }
+    const auto& all = analysis_->diagnostics;
+    auto at = std::upper_bound(by_line_.begin(), by_line_.end(), row + 1,
+                               [&](std::size_t line, std::size_t i) { return line < all[i].line; });
+    if (at == by_line_.end()) {
+        at = by_line_.begin();
+    }
+    const Diagnostic& d = all[*at];
+    json.begin_object()
+        .field("line", d.line)
+        .field("severity", severity_name(d.severity))
+        .field("text", d.text)
+        .end_object();
 }
 
 void Page::sort_by_channel()
@@ -596,6 +637,10 @@ ZT_EXPORT void zt_fill_down(std::uint32_t list, std::size_t first, std::size_t c
 ZT_EXPORT void zt_sort_by_channel()
 {
     page().sort_by_channel();
+}
+ZT_EXPORT void zt_problem_after(std::size_t row)
+{
+    page().problem_after(row);
 }
 ZT_EXPORT void zt_undo()
 {

@@ -176,21 +176,46 @@
     if (tag === 'li') set(list, 'start', first + 1);
   }
 
-  function drawDiagnostic(element, {line, severity, text}) {
+  function drawDiagnostic(element, problem) {
+    const {line, severity, text} = problem;
     let button = element.firstElementChild;
     if (!button) {
       button = document.createElement('button');
       button.type = 'button';
       button.addEventListener('click', () => {
         const row = Number(button.dataset.line) - 1;
+        showProblem(button.problem);
         if (summary && row < summary.rows) chooseRow(row, 0, false);
       });
+      button.addEventListener('focus', () => showProblem(button.problem));
       element.appendChild(button);
     }
     set(button, 'textContent', text);
     set(button, 'className', 'sev-text-' + severity);
     set(button.dataset, 'line', String(line));
     set(button, 'title', text);
+    button.problem = problem;
+  }
+
+  // A diagnostic shown whole, wrapped, with its explanation: every one can be read in full,
+  // however narrow the screen.
+  function showProblem(problem) {
+    const detail = $('problem-detail');
+    if (!problem) {
+      detail.replaceChildren();
+      return;
+    }
+    const line = document.createElement('div');
+    line.className = 'sev-text-' + problem.severity;
+    line.textContent = problem.text;
+    const parts = [line];
+    if (problem.explanation) {
+      const words = document.createElement('div');
+      words.className = 'explanation';
+      words.textContent = problem.explanation;
+      parts.push(words);
+    }
+    detail.replaceChildren(...parts);
   }
 
   // --- The table of rows.
@@ -596,6 +621,7 @@
   function applyState(state) {
     summary = state;
     changes++;
+    showProblem(null); // what it said may no longer hold
     table.total = summary.rows;
     diagnosticsView.total = summary.diagnostics;
     consoleView.total = summary.consoleLines;
@@ -761,7 +787,12 @@
   }
 
   function drawMap(map, info_, slots) {
-    const columns = info.map.columns;
+    const columns = mapColumns();
+    if (map.columns !== columns) { // drawn anew in the shape the width calls for
+      map.columns = columns;
+      map.replaceChildren();
+      map.slotCells = [];
+    }
     set(map.style, 'gridTemplateColumns', `auto repeat(${columns}, minmax(0, 1fr))`);
     if (!map.slotCells) map.slotCells = [];
     const cells = map.slotCells;
@@ -798,6 +829,15 @@
     if (document.activeElement === map || map.active !== undefined) showSlot(map, info_, map.active || 0);
   }
 
+  const narrow = window.matchMedia('(max-width: 30rem)');
+  function mapColumns() {
+    return narrow.matches ? info.map.narrowColumns : info.map.columns;
+  }
+  narrow.addEventListener('change', () => {
+    drawMap($('slot-map'), $('slot-info'), slotsShown);
+    if (imageReport) showImages(imageReport);
+  });
+
   function showSlot(map, info_, index) {
     if (!map.slots || !map.slots.length) return;
     const cells = map.slotCells;
@@ -815,7 +855,7 @@
     });
     map.addEventListener('focus', () => showSlot(map, info_, map.active || 0));
     map.addEventListener('keydown', (event) => {
-      const columns = info.map.columns;
+      const columns = mapColumns();
       const moves = {ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns};
       const count = map.slotCells ? map.slotCells.length : 0;
       if (!count) return;
@@ -924,8 +964,45 @@
     openListFile(file, true);
   });
 
+  $('next-problem').addEventListener('click', async () => {
+    const {problem} = await operation('next problem', performance.now(),
+      () => request('problemAfter', {row: current.row}));
+    if (!problem) {
+      showProblem(null);
+      showStatus('No problems: check finds nothing to tell.');
+      return;
+    }
+    showProblem(problem);
+    const row = problem.line - 1;
+    if (row < summary.rows) chooseRow(row, 0, false);
+  });
+
+  // --- A first visit: what the page does, and the example list one click away.
+  const VISITED_KEY = 'ztprog-visited';
+  function offerStart() {
+    let visited = false;
+    try {
+      visited = localStorage.getItem(VISITED_KEY) !== null;
+      localStorage.setItem(VISITED_KEY, '1');
+    } catch (error) {
+      visited = false;
+    }
+    $('start').hidden = visited;
+  }
+  $('close-start').addEventListener('click', () => { $('start').hidden = true; });
+  $('load-example').addEventListener('click', async () => {
+    const bytes = new TextEncoder().encode($('zt-example').textContent).buffer;
+    const name = info.models[0].list;
+    const outcome = await operation('open example', performance.now(),
+      () => request('openList', {bytes, name, dropped: false}, [bytes]));
+    $('start').hidden = true;
+    replaced(outcome, `Opened the example list, ${name}: ${summary.rows} lines.`);
+  });
+
   // --- Opened images.
+  let imageReport = null;
   function showImages(report) {
+    imageReport = report;
     $('edit-as-list').disabled = !report;
     $('compare-image').disabled = !report;
     if (!report) return;
@@ -936,7 +1013,10 @@
     drawMap($('image-map'), $('image-slot-info'), report.slots);
     $('image-diff').textContent = compare ? compare.diff : '';
     $('diff-heading').textContent = compare ?
-      `ztimage diff ${report.name} ${compare.name}: from A to B` : 'ztimage diff';
+      `ztimage diff ${report.name} ${compare.name}` : 'ztimage diff';
+    $('diff-direction').textContent = compare ? `Each line: what a slot holds in A ` +
+      `(${report.name}) -> what it holds in B (${compare.name}); "absent": that image is too ` +
+      'short to hold the slot.' : '';
     $('image-same').hidden = !compare || compare.diff !== '';
   }
 
@@ -978,6 +1058,6 @@
 
   operation('start', performance.now(), async () => {
     await request('info');
-    offerDraft();
+    if (!offerDraft()) offerStart();
   });
 })();

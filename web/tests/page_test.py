@@ -884,6 +884,162 @@ class Tables(PageTest):
                 self.assert_matches_ztprog(list_bytes, "ZT310")
 
 
+class Words(PageTest):
+    """The page explains itself: a first visit, the next problem, names and directions."""
+
+    def test_a_first_visit_shows_the_start_and_loads_the_example(self):
+        self.assertTrue(self.page.element("start").is_displayed())
+        self.assertIn("1 433125 145000", self.page.text("start"))
+        # A new, empty list tells nothing before anything is typed.
+        self.assertEqual(self.page.diagnostics(), [])
+        self.assertEqual(self.page.text("counts"), "")
+        self.page.press("Load the example list")
+        self.assertFalse(self.page.element("start").is_displayed())
+        example = (EXAMPLES / "ZT310.prg").read_bytes()
+        self.assertEqual(self.page.list_bytes(), example)
+        self.assert_matches_ztprog(example, "ZT310")
+        self.page.driver.refresh()
+        self.page.wait_until("document.body.dataset.ready === '1'")
+        self.assertFalse(self.page.element("start").is_displayed())  # a second visit
+
+    def test_next_problem_goes_from_problem_to_problem_in_line_order(self):
+        name = "mistakes.prg"
+        data = MISTAKE_LISTS[name]
+        self.page.open_list(self.list_file(name, data))
+        expected, _ = run_ztimage("check", name, files={name: data})
+        lines = expected.splitlines()[:-1]
+        by_line = sorted(lines, key=lambda l: int(l.split(":")[1]))
+        seen = []
+        self.page.cell(0, 0).click()
+        for _ in range(len({int(l.split(":")[1]) for l in lines}) + 1):
+            self.page.press("Next problem")
+            detail = self.page.text("problem-detail")
+            line = int(detail.split(":")[1])
+            self.assertTrue(any(detail.startswith(l) for l in lines), detail)
+            seen.append(line)
+            focused = self.page.js("return document.activeElement.dataset.row")
+            self.assertEqual(int(focused), line - 1)
+        distinct = sorted({int(l.split(":")[1]) for l in by_line})
+        # From line 1 on: each line with a problem after it in turn, then round to the first.
+        after_first = [n for n in distinct if n > 1]
+        self.assertEqual(seen, (after_first + distinct)[:len(seen)])
+
+    def test_the_image_download_tells_its_channels_and_the_lists_errors(self):
+        cases = [
+            (["1 433125 145000"], "256 channels."),
+            (["1 433125 145000", "300 433125 145000"], "300 channels."),
+            (["0 433125 145000", "2 216000 0"], "256 channels; the list has 1 error: "),
+        ]
+        for lines, said in cases:
+            with self.subTest(lines=lines):
+                self.page.open_list(self.list_file("note.prg", list_of(lines)))
+                self.assertTrue(self.page.text("image-note").startswith(said),
+                                self.page.text("image-note"))
+                self.assertEqual(self.page.download("download-image"),
+                                 run_ztprog(list_of(lines))[0])
+
+    def test_images_are_named_and_the_diff_says_its_direction(self):
+        first = image_of(["1 433125 145000", "7 216000 0"])
+        second = image_of(["1 433125 145000", "7 216125 0"])
+        self.page.give_file("Open image", self.list_file("old.bin", first))
+        self.assertIn("old.bin", self.page.text("image-names"))
+        self.page.give_file("Compare with", self.list_file("new.bin", second))
+        self.assertIn("A: old.bin", self.page.text("image-names"))
+        self.assertIn("B: new.bin", self.page.text("image-names"))
+        self.assertIn("in A (old.bin) -> what it holds in B (new.bin)",
+                      self.page.text("diff-direction"))
+        diff, _ = run_ztimage("diff", "old.bin", "new.bin",
+                              files={"old.bin": first, "new.bin": second})
+        self.assertEqual(self.page.text("image-diff"), diff)
+
+    def test_the_slot_map_rows_are_labelled_with_their_first_channel(self):
+        data = list_of(["1 433125 145000", "2048 216000 0"])
+        self.page.open_list(self.list_file("map.prg", data))
+        labels = self.page.js("return [...document.querySelectorAll('#slot-map .map-label')]"
+                              ".map(l => Number(l.textContent))")
+        self.assertEqual(labels, list(range(1, 2049, 16)))
+        height = self.page.js("return document.getElementById('slot-map')"
+                              ".getBoundingClientRect().height")
+        self.assertLess(height, 0.6 * self.height)  # 2048 slots stay compact: the map scrolls
+
+    def test_the_skip_link_leads_to_the_image_and_the_focus_ring_shows_whole(self):
+        self.page.driver.refresh()  # Tab goes from the start of the page
+        self.page.wait_until("document.body.dataset.ready === '1'")
+        ActionChains(self.page.driver).send_keys(Keys.TAB).perform()
+        link = self.page.driver.switch_to.active_element
+        self.assertEqual(link.text, "Skip to the image and its downloads")
+        self.assertTrue(link.is_displayed())
+        link.send_keys(Keys.ENTER)
+        self.assertEqual(self.page.js("return location.hash"), "#image-heading")
+        self.page.open_list(self.list_file("ring.prg", b"0 433125 145000\n"))
+        button = self.page.driver.find_element(By.CSS_SELECTOR, "#diagnostics button")
+        self.page.js("arguments[0].focus()", button)
+        offset = self.page.js("return parseFloat(getComputedStyle(arguments[0]).outlineOffset)",
+                              button)
+        self.assertLess(offset, 0)  # drawn inside the line, which clips what stands outside
+
+
+class Phone(PageTest):
+    """At 360 px wide every message can be read whole and the table comes first."""
+    width, height = 360, 640
+
+    def test_every_message_can_be_read_in_full_at_360_px(self):
+        self.page.driver.set_window_size(self.width, self.height)
+        self.page.js("document.getElementById('start').hidden = true")
+        name = "mistakes.prg"
+        self.page.open_list(self.list_file(name, MISTAKE_LISTS[name]))
+        expected, _ = run_ztimage("check", name, files={name: MISTAKE_LISTS[name]})
+        buttons = self.page.driver.find_elements(By.CSS_SELECTOR, "#diagnostics button")
+        self.assertEqual(len(buttons), len(expected.splitlines()) - 1)
+        for button in buttons:
+            self.page.js("arguments[0].focus()", button)
+            detail = self.page.element("problem-detail")
+            self.assertTrue(detail.text.startswith(button.get_attribute("textContent")))
+            cut = self.page.js("const e = arguments[0]; return e.scrollWidth > e.clientWidth + 1",
+                               detail)
+            self.assertFalse(cut, button.get_attribute("textContent"))
+        cut_lines = self.page.js("""
+          return [...document.querySelectorAll('#console [data-index]')]
+            .filter(e => e.scrollWidth > e.clientWidth + 1).map(e => e.textContent);""")
+        self.assertEqual(cut_lines, [])
+        first = image_of(["1 433125 145000", "7 216000 0"])
+        second = image_of(["1 433125 145000", "7 216125 0", "300 1 2"])
+        self.page.give_file("Open image", self.list_file("a.bin", first))
+        self.page.give_file("Compare with", self.list_file("b.bin", second))
+        for box in ("image-diff", "image-show"):
+            cut = self.page.js("const e = document.getElementById(arguments[0]);"
+                               "return e.scrollWidth > e.clientWidth + 1", box)
+            self.assertFalse(cut, box)
+
+    def test_the_table_and_its_slots_fit_a_phone(self):
+        self.page.driver.set_window_size(self.width, self.height)
+        self.page.js("document.getElementById('start').hidden = true")
+        self.page.open_list(EXAMPLES / "ZT310.prg")
+        cut = self.page.js("""
+          return [...document.querySelectorAll('#list-table thead th')]
+            .filter(e => getComputedStyle(e).display !== 'none' &&
+                         e.scrollWidth > e.clientWidth + 1).map(e => e.textContent);""")
+        self.assertEqual(cut, [])
+        cut = self.page.js("""
+          return [...document.querySelectorAll('#list-rows input:not([data-cell="3"])')]
+            .filter(e => e.scrollWidth > e.clientWidth + 1).map(e => e.value);""")
+        self.assertEqual(cut, [])
+        # A remark longer than its cell is read whole in the line below the table.
+        row = self.page.js("""return Number([...document.querySelectorAll(
+          '#list-rows input[data-cell="3"]')].find(e => e.value.length > 8).dataset.row)""")
+        self.page.cell(row, 3).click()
+        remark = self.page.cell(row, 3).get_attribute("value")
+        self.assertIn(f'remark "{remark}"', self.page.text("row-info"))
+        sizes = self.page.js("""
+          return [...document.querySelectorAll('#slot-map .slot')].slice(0, 32)
+            .map(e => { const r = e.getBoundingClientRect(); return [r.width, r.height]; });""")
+        self.assertTrue(all(w >= 24 and h >= 24 for w, h in sizes), sizes[:3])
+        top = self.page.js("return document.getElementById('table-box')"
+                           ".getBoundingClientRect().top")
+        self.assertLess(top + 3 * 32, self.height)  # the first rows are on the first screen
+        self.page.screenshot("phone-table.png")
+
+
 class Faults(PageTest):
     """Faults found by using the page as a new user would, each held by a test."""
 
@@ -1194,6 +1350,7 @@ class Speed(PageTest):
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
+                              "Words", "Phone",
                               "Images", "BadInput", "Network", "Layout", "Speed"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
