@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -160,6 +161,24 @@ private:
     // Left unset: only the bytes written are ever read, so its pages are touched only as output
     // reaches them.
     std::array<char, buffer_size> buffer_;
+};
+
+// Text written through a BufferedWriter into a string. The writer, with its buffer, is kept on
+// the heap, so that a caller may hold one of these on the stack.
+class StringWriter {
+public:
+    StringWriter() : writer_(std::make_unique<BufferedWriter>(sink_, false)) {}
+    BufferedWriter& writer() { return *writer_; }
+    // Everything written so far.
+    std::string take()
+    {
+        writer_->flush();
+        return sink_.text();
+    }
+
+private:
+    StringSink sink_;
+    std::unique_ptr<BufferedWriter> writer_;
 };
 
 } // namespace zt

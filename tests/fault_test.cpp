@@ -3,6 +3,7 @@
 // checks the outcome the program defines for that case: its messages and status, and an image
 // that is either complete and correct or reported as not written.
 #include "channels/channel_list_reader.hpp"
+#include "convert/conversion.hpp"
 #include "image/image_file.hpp"
 #include "run/programming_run.hpp"
 #include "tests/program_runner.hpp"
@@ -38,21 +39,9 @@ struct Expected {
 
 Expected convert_in_memory(std::string_view list_bytes, std::string_view model)
 {
-    MemorySource source(list_bytes);
-    ChannelListReader list;
-    list.open(source);
-    ImageBytes image;
-    StringSink out;
-    StringSink err;
-    {
-        BufferedWriter echo(out, false);
-        BufferedWriter warnings(err, false);
-        const std::uint64_t count =
-            convert_list(list, image, echo, warnings, std::string(model) + ".bin");
-        print_report(echo, model, count);
-    }
-    const auto bytes = image.bytes();
-    return {out.text(), err.text(), {bytes.begin(), bytes.end()}};
+    const auto conversion = zt::convert_in_memory(list_bytes, *model_named(model));
+    const auto bytes = conversion->image.bytes();
+    return {conversion->console, conversion->warnings, {bytes.begin(), bytes.end()}};
 }
 
 std::string record_bytes(std::int32_t first, std::int32_t second)
@@ -339,6 +328,17 @@ const std::vector<FaultCase>& fault_cases()
         {"standard error is closed with warnings to tell",
          [](Scene& s) {
              s.write_list(two_entries + "0 216000 0\n2049 216000 0\n");
+             s.run.close_errors = true;
+         },
+         [](const Scene& s, const test::ProgramResult& r) {
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(r.out, prompt + convert_in_memory(s.list, "ZT310").out);
+             expect_image_of_list(s, r);
+         }},
+        // The early end cannot be told: a list that was not read whole must not pass unseen.
+        {"standard error is closed with an early end to tell",
+         [](Scene& s) {
+             s.write_list(two_entries + "\n" + two_entries);
              s.run.close_errors = true;
          },
          [](const Scene& s, const test::ProgramResult& r) {

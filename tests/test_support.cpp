@@ -104,6 +104,9 @@ std::string read_file(const std::filesystem::path& path)
 
 ReadResult ChunkedSource::read(std::span<char> into)
 {
+    if (rest_.empty() && !into.empty()) {
+        return {0, failure_};
+    }
     const std::size_t n = std::min({into.size(), rest_.size(), chunk_});
     std::memcpy(into.data(), rest_.data(), n);
     rest_.remove_prefix(n);

@@ -67,15 +67,20 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
 
 // The bytes of `text` handed out at most `chunk` at a time, so that every boundary inside a
-// line gets its turn.
+// line gets its turn; then the end, or, with a `failure` (an errno value), a read that fails
+// with it, as a failing disk would.
 class ChunkedSource final : public ByteSource {
 public:
-    ChunkedSource(std::string_view text, std::size_t chunk) : rest_(text), chunk_(chunk) {}
+    ChunkedSource(std::string_view text, std::size_t chunk, int failure = 0)
+        : rest_(text), chunk_(chunk), failure_(failure)
+    {
+    }
     ReadResult read(std::span<char> into) override;
 
 private:
     std::string_view rest_;
     std::size_t chunk_;
+    int failure_;
 };
 
 } // namespace zt::test

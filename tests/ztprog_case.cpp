@@ -3,6 +3,7 @@
 #include "tests/program_runner.hpp"
 #include "tests/test_support.hpp"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,6 +226,12 @@ std::string report(std::string_view model, std::size_t count)
     return "\n" + std::string(model) +
            ": Processing Succesfully Completed !\nChannels Programmed: " + std::to_string(count) +
            "\n";
+}
+
+std::string early_end(std::string_view list_name, std::uint64_t line)
+{
+    return std::string(list_name) + ":" + std::to_string(line) +
+           ": the list ends here: this line and the rest of the file are not read\n";
 }
 
 std::string record_bytes(std::string_view record)

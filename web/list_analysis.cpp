@@ -1,8 +1,8 @@
 #include "web/list_analysis.hpp"
 
+#include "convert/conversion.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
-#include "run/programming_run.hpp"
 #include "ztimage/check.hpp"
 
 #include <algorithm>
@@ -14,35 +14,6 @@ namespace zt::web {
 namespace {
 
 constexpr std::array<std::string_view, 3> severity_names{"note", "warning", "error"};
-
-// The image of the conversion, and the channel of every entry in list order: entry i stands on
-// line i + 1, as the list's entries are its first lines.
-struct RecordingImage {
-    ImageBytes& image;
-    std::vector<std::int16_t>& channels;
-
-    bool place_record(std::int16_t channel, const ChannelRecord& record)
-    {
-        channels.push_back(channel);
-        return image.place_record(channel, record);
-    }
-};
-
-// Text written through a BufferedWriter, which holds 64 KiB and so is kept off the stack.
-class TextOutput {
-public:
-    TextOutput() : writer_(std::make_unique<BufferedWriter>(sink_, false)) {}
-    BufferedWriter& writer() { return *writer_; }
-    std::string take()
-    {
-        writer_->flush();
-        return sink_.text();
-    }
-
-private:
-    StringSink sink_;
-    std::unique_ptr<BufferedWriter> writer_;
-};
 
 std::vector<std::string_view> lines_of(std::string_view text)
 {
@@ -57,7 +28,7 @@ std::vector<std::string_view> lines_of(std::string_view text)
 
 void check(const ListDocument& list, std::string_view list_name, ListAnalysis& analysis)
 {
-    TextOutput report;
+    StringWriter report;
     MemorySource source(list.text());
     const CheckOutcome outcome = check_list(source, list_name, report.writer());
     analysis.errors = outcome.counts.errors;
@@ -73,45 +44,45 @@ void check(const ListDocument& list, std::string_view list_name, ListAnalysis& a
     }
 }
 
-std::vector<std::int16_t> convert(const ListDocument& list, std::string_view model,
-                                  ListAnalysis& analysis)
+std::vector<ConvertedEntry> convert(const ListDocument& list, std::string_view model,
+                                    ListAnalysis& analysis)
 {
-    TextOutput out;
-    TextOutput warnings;
-    std::vector<std::int16_t> channels;
-    RecordingImage image{analysis.image, channels};
+    const Model chosen = model_named(model).value_or(models.front());
     MemorySource source(list.text());
-    const auto reader = std::make_unique<ChannelListReader>();
-    reader->open(source);
-    const std::string image_name = std::string(model) + ".bin";
-    analysis.entries = convert_list(*reader, image, out.writer(), warnings.writer(), image_name);
-    analysis.ending = reader->ending();
-    reader->close();
-    print_report(out.writer(), model, analysis.entries);
-    analysis.console = out.take();
-    analysis.warning_text = warnings.take();
+    const std::unique_ptr<Conversion> conversion = convert_in_memory(source, chosen);
+    analysis.entries = conversion->end.programmed_count;
+    analysis.ending = conversion->end.ending;
+    analysis.early_end_line = conversion->end.early_end_line;
+    analysis.image = conversion->image;
+    analysis.console = std::move(conversion->console);
+    analysis.warning_text = std::move(conversion->warnings);
     for (std::size_t at = 0; at < analysis.console.size();) {
         analysis.console_starts.push_back(at);
         const std::size_t lf = analysis.console.find('\n', at);
         at = lf == std::string::npos ? analysis.console.size() : lf + 1;
     }
-    return channels;
+    return std::move(conversion->entries);
 }
 
-// How the reader took each row: the entries first, then the line that ended the list (unless
-// the text ran out, or a byte 26 cut it behind the last entry's numbers), then the rest.
-void mark_rows(const ListDocument& list, ListAnalysis& analysis)
+// How the reader took each row: the entries on the lines it read them from, then the line that
+// ended the list (unless the text ran out, or a byte 26 cut it behind the last entry's numbers),
+// then the rest.
+void mark_rows(const ListDocument& list, const std::vector<ConvertedEntry>& entries,
+               ListAnalysis& analysis)
 {
     analysis.row_flags.assign(list.row_count(), row_flag::unread);
-    const auto entries =
-        static_cast<std::size_t>(std::min<std::uint64_t>(analysis.entries, list.row_count()));
-    std::fill_n(analysis.row_flags.begin(), entries, row_flag::entry);
+    for (const ConvertedEntry& entry : entries) {
+        if (entry.line <= list.row_count()) {
+            analysis.row_flags[static_cast<std::size_t>(entry.line - 1)] = row_flag::entry;
+        }
+    }
     const ListEnding& ending = analysis.ending;
+    const std::uint64_t last_entry_line = entries.empty() ? 0 : entries.back().line;
     const bool cut_behind_last_entry =
-        ending.reason == ListEnd::ctrl_z && ending.ctrl_z_line == analysis.entries;
-    if (ending.reason != ListEnd::end_of_file && !cut_behind_last_entry &&
-        entries < list.row_count()) {
-        analysis.row_flags[entries] = row_flag::ending;
+        ending.reason == ListEnd::ctrl_z && ending.ctrl_z_line == last_entry_line;
+    if (ending.reason != ListEnd::end_of_file && !cut_behind_last_entry && ending.line >= 1 &&
+        ending.line <= list.row_count()) {
+        analysis.row_flags[static_cast<std::size_t>(ending.line - 1)] = row_flag::ending;
     }
     for (const Diagnostic& diagnostic : analysis.diagnostics) {
         if (diagnostic.line == 0 || diagnostic.line > list.row_count()) {
@@ -125,20 +96,21 @@ void mark_rows(const ListDocument& list, ListAnalysis& analysis)
 }
 
 // Which line each slot's record comes from, and which entries later lines replace.
-void map_slots(const std::vector<std::int16_t>& channels, ListAnalysis& analysis)
+void map_slots(const std::vector<ConvertedEntry>& entries, ListAnalysis& analysis)
 {
     std::vector<std::uint64_t> last_line(highest_channel + 1, 0);
     std::vector<std::uint64_t> replaced(highest_channel + 1, 0);
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        if (has_slot(channels[i])) {
-            const auto channel = static_cast<std::size_t>(channels[i]);
+    for (const ConvertedEntry& entry : entries) {
+        if (has_slot(entry.channel)) {
+            const auto channel = static_cast<std::size_t>(entry.channel);
             replaced[channel] += last_line[channel] != 0 ? 1u : 0u;
-            last_line[channel] = i + 1;
+            last_line[channel] = entry.line;
         }
     }
-    for (std::size_t i = 0; i < channels.size() && i < analysis.row_flags.size(); ++i) {
-        if (has_slot(channels[i]) && last_line[static_cast<std::size_t>(channels[i])] != i + 1) {
-            analysis.row_flags[i] |= row_flag::replaced;
+    for (const ConvertedEntry& entry : entries) {
+        if (has_slot(entry.channel) && entry.line <= analysis.row_flags.size() &&
+            last_line[static_cast<std::size_t>(entry.channel)] != entry.line) {
+            analysis.row_flags[static_cast<std::size_t>(entry.line - 1)] |= row_flag::replaced;
         }
     }
     for (const Slot slot : ImageSlots(analysis.image.bytes())) {
@@ -193,9 +165,9 @@ std::unique_ptr<ListAnalysis> analyse_list(const ListDocument& list, std::string
 {
     auto analysis = std::make_unique<ListAnalysis>();
     check(list, list_name, *analysis);
-    const std::vector<std::int16_t> channels = convert(list, model, *analysis);
-    mark_rows(list, *analysis);
-    map_slots(channels, *analysis);
+    const std::vector<ConvertedEntry> entries = convert(list, model, *analysis);
+    mark_rows(list, entries, *analysis);
+    map_slots(entries, *analysis);
     return analysis;
 }
 

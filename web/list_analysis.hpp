@@ -2,8 +2,9 @@
 // their own code, and where on the list each thing stands.
 //
 //   the diagnostics   check_list(), the lines `ztimage check` prints, each tied to its row
-//   the console       convert_list() and print_report(), what ztprog prints after its prompt
-//   the warnings      what ztprog writes to standard error (channels that have no slot)
+//   the console       convert_in_memory(), what ztprog prints after its prompt
+//   the warnings      what ztprog writes to standard error (channels that have no slot, the
+//                     line at which the list ends early)
 //   the image         the bytes ztprog writes, from the same conversion
 //   the rows          which rows the reader reads as entries, which one ends the list and which
 //                     it never reads; which entries a later line for the same channel replaces
@@ -65,6 +66,7 @@ struct ListAnalysis {
 
     std::uint64_t entries = 0;
     ListEnding ending;
+    std::uint64_t early_end_line = 0;        // the line at which the list ends early, or 0
     std::string console;                     // the echo lines and the report
     std::vector<std::size_t> console_starts; // where each of its lines begins
     std::string warning_text;                // ztprog's standard error

@@ -332,25 +332,8 @@ TEST(CheckList, NamesEveryKindOnceAndEverySeverity)
 // After a read error the findings made before it stand, and no counts are told.
 TEST(CheckList, KeepsTheFindingsBeforeAReadError)
 {
-    class FailingAfter final : public ByteSource {
-    public:
-        explicit FailingAfter(std::string text) : text_(std::move(text)) {}
-        ReadResult read(std::span<char> into) override
-        {
-            if (done_) {
-                return {0, EIO};
-            }
-            done_ = true;
-            const std::size_t n = std::min(into.size(), text_.size());
-            std::copy_n(text_.data(), n, into.data());
-            return {n, 0};
-        }
-
-    private:
-        std::string text_;
-        bool done_ = false;
-    };
-    FailingAfter source("0 433125 145000\n1 433125 145000\n");
+    const std::string list = "0 433125 145000\n1 433125 145000\n";
+    test::ChunkedSource source(list, list.size(), EIO);
     std::vector<Finding> findings;
     const CheckOutcome outcome =
         check_list(source, [&](const Finding& finding) { findings.push_back(finding); });
