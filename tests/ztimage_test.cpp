@@ -346,6 +346,61 @@ TEST_F(Ztimage, DiffComparesImagesOfEveryLength)
     }
 }
 
+// A programmer reads back the whole chip: when every byte past the image is blank, one line
+// says so in place of a line for each blank slot, and the images agree when the image's bytes
+// do. Anything else past the end, or a read-back that is shorter, is a difference as before.
+TEST_F(Ztimage, DiffTakesAReadBackOfTheWholeChip)
+{
+    write("ZT310.prg", "1 433125 145000\n2 216000 0\n");
+    const std::string image = program();
+    std::string changed = image;
+    changed[16] = '\xF1';
+    struct Case {
+        std::string name;
+        std::string readback;
+        std::string out;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"8 KiB, blank past the image", image + blank_slots(256),
+         "READBACK.bin: 4096 bytes past the image's end, all blank (0xFF)\n", 0},
+        {"32 KiB, blank past the image", image + blank_slots(1792),
+         "READBACK.bin: 28672 bytes past the image's end, all blank (0xFF)\n", 0},
+        {"a slot that differs, blank past the image", changed + blank_slots(256),
+         "channel 2: 216000 0 -> 216000 125\n"
+         "READBACK.bin: 4096 bytes past the image's end, all blank (0xFF)\n",
+         1},
+        {"a record past the image", image + blank_slots(255) + test::slot_of(0, 0),
+         [] {
+             std::string lines;
+             for (int channel = 257; channel < 512; ++channel) {
+                 lines += "channel " + std::to_string(channel) + ": absent -> blank\n";
+             }
+             return lines + "channel 512: absent -> 216000 0\nlength: 4096 bytes -> 8192 bytes\n";
+         }(),
+         1},
+        {"shorter than the image", image.substr(0, 4080),
+         "channel 256: blank -> absent\nlength: 4096 bytes -> 4080 bytes\n", 1},
+    };
+    write("ZT310.bin", image);
+    for (const Case& c : cases) {
+        write("READBACK.bin", c.readback);
+        const auto result = run({"diff", "ZT310.bin", "READBACK.bin"});
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+    }
+    // The read-back named as given; from standard input, as diagnostics name it.
+    const auto from_input = run({"diff", "ZT310.bin", "-"}, image + blank_slots(256));
+    EXPECT_EQ(from_input.out, "<stdin>: 4096 bytes past the image's end, all blank (0xFF)\n");
+    EXPECT_EQ(from_input.status, 0);
+    // The other way round, the image is longer: a difference.
+    write("READBACK.bin", image + blank_slots(256));
+    const auto reversed = run({"diff", "READBACK.bin", "ZT310.bin"});
+    EXPECT_EQ(reversed.status, 1);
+    EXPECT_TRUE(reversed.out.ends_with("length: 8192 bytes -> 4096 bytes\n")) << reversed.out;
+}
+
 // The last slot a list can name: its image is the longest, 32768 bytes, and list gives the line
 // from which ztprog makes it again.
 TEST_F(Ztimage, ListsChannel2048AndZtprogMakesItsImageAgain)

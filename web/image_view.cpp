@@ -42,10 +42,11 @@ ListedImage listed_image(std::span<const std::uint8_t> image, std::string_view n
 }
 
 ImageDifference image_difference(std::span<const std::uint8_t> before,
-                                 std::span<const std::uint8_t> after)
+                                 std::span<const std::uint8_t> after, std::string_view after_name)
 {
     ImageDifference difference;
-    difference.text = written([&](BufferedWriter& out) { diff_images(before, after, out); });
+    difference.text =
+        written([&](BufferedWriter& out) { diff_images(before, after, after_name, out); });
     // Each differing slot has a line "channel N: ...".
     constexpr std::string_view lead = "channel ";
     std::string_view text = difference.text;

@@ -348,7 +348,7 @@ void Page::image_report()
     std::string compare;
     if (images_[1]) {
         const ImageDifference difference =
-            image_difference(bytes_of(image.bytes), bytes_of(images_[1]->bytes));
+            image_difference(bytes_of(image.bytes), bytes_of(images_[1]->bytes), images_[1]->name);
         marked = difference.channels;
         compare = R"({"name":)";
         append_json_string(compare, images_[1]->name);

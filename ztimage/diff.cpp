@@ -25,16 +25,29 @@ std::string reading_or_absent(const std::optional<Slot>& slot)
     return slot ? slot_text(*slot) : "absent";
 }
 
+// How many bytes `after` holds past the end of `before` when they are all blank; else 0.
+std::size_t blank_tail(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after)
+{
+    if (before.empty() || after.size() <= before.size()) {
+        return 0;
+    }
+    const auto tail = after.subspan(before.size());
+    return std::all_of(tail.begin(), tail.end(), [](std::uint8_t b) { return b == blank_byte; })
+               ? tail.size()
+               : 0;
+}
+
 } // namespace
 
 ImageDifferences compare_images(std::span<const std::uint8_t> before,
                                 std::span<const std::uint8_t> after)
 {
-    const ImageSlots old_slots(before);
-    const ImageSlots new_slots(after);
     ImageDifferences differences;
     differences.before_length = before.size();
     differences.after_length = after.size();
+    differences.blank_tail = blank_tail(before, after);
+    const ImageSlots old_slots(before);
+    const ImageSlots new_slots(after.first(after.size() - differences.blank_tail));
     for (std::size_t i = 0; i < std::max(old_slots.size(), new_slots.size()); ++i) {
         SlotDifference slot{i + 1, slot_at(old_slots, i), slot_at(new_slots, i)};
         if (!same_slot(slot.before, slot.after)) {
@@ -45,14 +58,18 @@ ImageDifferences compare_images(std::span<const std::uint8_t> before,
 }
 
 int diff_images(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                BufferedWriter& out)
+                std::string_view after_name, BufferedWriter& out)
 {
     const ImageDifferences differences = compare_images(before, after);
     for (const SlotDifference& slot : differences.slots) {
         out.put_line("channel " + std::to_string(slot.channel) + ": " +
                      reading_or_absent(slot.before) + " -> " + reading_or_absent(slot.after));
     }
-    if (differences.before_length != differences.after_length) {
+    if (differences.blank_tail != 0) {
+        out.put(after_name);
+        out.put_line(": " + count_of(differences.blank_tail, "byte") +
+                     " past the image's end, all blank (0xFF)");
+    } else if (differences.before_length != differences.after_length) {
         out.put_line("length: " + count_of(differences.before_length, "byte") + " -> " +
                      count_of(differences.after_length, "byte"));
     }

@@ -89,6 +89,45 @@ TEST(CompareImages, GivesEachDifferingSlotWithBothReadingsAndTheLengths)
     }
 }
 
+struct TailCase {
+    std::string name;
+    std::string before;
+    std::string after;
+    std::size_t blank_tail;
+    std::size_t differing_slots;
+    bool differ;
+};
+
+// A read-back longer than the image, blank past its end, agrees with it; anything else past the
+// end, and a read-back that is shorter, is a difference as before.
+TEST(CompareImages, TakesAReadBackBlankPastTheImageAsAgreeing)
+{
+    const std::string image = test::slot_of(2, 3) + blank_slots(255);
+    std::string changed = image;
+    changed[0] = '\xF1';
+    std::string not_blank_at_end = image + blank_slots(256);
+    not_blank_at_end.back() = '\xFE';
+    const std::vector<TailCase> cases = {
+        {"8 KiB read back", image, image + blank_slots(256), 4096, 0, false},
+        {"32 KiB read back", image, image + blank_slots(1792), 28672, 0, false},
+        {"one blank byte more", image, image + "\xFF", 1, 0, false},
+        {"a changed slot and a blank tail", image, changed + blank_slots(256), 4096, 1, true},
+        {"a last byte not blank", image, not_blank_at_end, 0, 256, true},
+        {"a record past the end", image, image + test::slot_of(0, 0), 0, 1, true},
+        {"a shorter read-back", image + blank_slots(256), image, 0, 256, true},
+        {"an image of 17 bytes", image.substr(0, 17), image.substr(0, 17) + blank_slots(1), 16, 0,
+         false},
+        {"an empty image", "", blank_slots(256), 0, 256, true},
+    };
+    for (const TailCase& c : cases) {
+        const ImageDifferences differences = compare_images(bytes_of(c.before), bytes_of(c.after));
+        EXPECT_EQ(differences.blank_tail, c.blank_tail) << c.name;
+        EXPECT_EQ(differences.slots.size(), c.differing_slots) << c.name;
+        EXPECT_EQ(differences.differ(), c.differ) << c.name;
+        EXPECT_EQ(differences.after_length, c.after.size()) << c.name;
+    }
+}
+
 TEST(CompareImages, GivesTheReadingsOfAChangedSlot)
 {
     const std::string before = test::slot_of(2, 3) + blank_slots(255);

@@ -151,7 +151,8 @@ int Tool::run_command(const Command& command)
     default:
         break;
     }
-    return diff_images(first.view(), images_.back().view(), out_);
+    const Image& second = images_.back();
+    return diff_images(first.view(), second.view(), second.name, out_);
 }
 
 int Tool::check(const std::string& word)
