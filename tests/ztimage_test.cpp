@@ -433,6 +433,78 @@ TEST_F(Ztimage, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(result.status, 0);
 }
 
+// The words of one roff request line of a synopsis: `.B a b` joins its words with blanks,
+// `.BR a b` (and the other two-font requests) runs them together; "\-" is a minus, quotes group.
+std::string roff_words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    const std::size_t space = line.find(' ');
+    for (std::size_t i = space == std::string::npos ? line.size() : space + 1; i < line.size();
+         ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ' ' && !quoted) {
+            words.push_back(std::move(word));
+            word.clear();
+        } else if (c == '\\' && i + 1 < line.size() && line[i + 1] == '-') {
+            word += '-';
+            ++i;
+        } else {
+            word += c;
+        }
+    }
+    words.push_back(std::move(word));
+    const std::string request = line.substr(0, space);
+    const std::string joint = request.size() == 2 ? " " : "";
+    std::string text;
+    for (const std::string& w : words) {
+        text += (text.empty() ? "" : joint) + w;
+    }
+    return text;
+}
+
+// The synopsis of man/ztimage.1, one line per form of the command, in plain text.
+std::vector<std::string> manual_synopsis()
+{
+    const std::string page = test::read_file(fs::path(MAN_DIR) / "ztimage.1");
+    const std::size_t begin = page.find(".SH SYNOPSIS\n");
+    const std::size_t end = page.find("\n.SH ", begin + 1);
+    EXPECT_NE(begin, std::string::npos);
+    std::vector<std::string> forms(1);
+    std::size_t at = page.find('\n', begin) + 1;
+    while (at < end) {
+        const std::size_t lf = page.find('\n', at);
+        const std::string line = page.substr(at, lf - at);
+        at = lf + 1;
+        if (line == ".br") {
+            forms.emplace_back();
+        } else {
+            forms.back() += (forms.back().empty() ? "" : " ") + roff_words(line);
+        }
+    }
+    return forms;
+}
+
+// The usage that the program prints is the synopsis of its manual page, form for form.
+TEST_F(Ztimage, GivesTheSynopsisOfItsManualPage)
+{
+    std::vector<std::string> usage_forms;
+    const auto result = run({"--help"});
+    const std::string text = result.out.substr(result.out.find("usage: "));
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lf = text.find('\n', at);
+        std::string line = text.substr(at, lf - at);
+        at = lf + 1;
+        line.erase(0, line.find("ztimage"));
+        usage_forms.push_back(line);
+    }
+    EXPECT_EQ(usage_forms, manual_synopsis());
+    EXPECT_EQ(usage_forms.size(), 5u);
+}
+
 TEST_F(Ztimage, RefusesABadCommandLineWithTheUsage)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
