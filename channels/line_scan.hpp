@@ -5,6 +5,7 @@
 #pragma once
 
 #include "channels/channel_entry.hpp"
+#include "platform/text_bytes.hpp"
 
 #include <array>
 #include <bit>
@@ -17,20 +18,10 @@ namespace zt {
 
 namespace line_scan {
 
-inline constexpr char carriage_return = '\r';
+using text_bytes::carriage_return;
+using text_bytes::is_blank; // a number never continues on the next line: LF is no blank
+using text_bytes::is_digit;
 inline constexpr int no_character = -1; // what a cursor shows when the text has run out
-
-constexpr bool is_digit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// White space that may stand before a number. LF is white space too, but it ends the line, and
-// a number never continues on the next line.
-constexpr bool is_blank(int c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
 
 // One more digit on a digit run's magnitude. Past 2^36 only the low 32 bits are kept, beside the
 // 2^36 bit that marks a run too long for any field, so a run of any length keeps the value

@@ -1,23 +1,21 @@
 #include "convert/conversion.hpp"
 
-#include "channels/line_scan.hpp"
+#include "platform/text_bytes.hpp"
 
 namespace zt {
 
 namespace {
-
-constexpr char ctrl_z_byte = 26;
 
 // True when `text` holds, before any byte 26, something other than blanks, CR and LF; `cut`
 // is set when a byte 26 stands in it.
 bool holds_text(std::string_view text, bool& cut)
 {
     for (const char c : text) {
-        if (c == ctrl_z_byte) {
+        if (c == text_bytes::end_of_text) {
             cut = true;
             return false;
         }
-        if (!line_scan::is_blank(c) && c != line_scan::carriage_return && c != '\n') {
+        if (!text_bytes::is_white(c)) {
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include "convert/conversion.hpp"
 #include "image/image_file.hpp"
 #include "platform/file_io.hpp"
+#include "platform/text_bytes.hpp"
 
 #include <string>
 
@@ -115,7 +116,7 @@ void AnswerNumber::take(char c)
             return;
         }
     }
-    if (stage_ == Stage::digits && c >= '0' && c <= '9') {
+    if (stage_ == Stage::digits && text_bytes::is_digit(c)) {
         digits_ = static_cast<std::uint16_t>(digits_ * 10u + static_cast<unsigned>(c - '0'));
         return;
     }

@@ -3,6 +3,7 @@
 #include "convert/conversion.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
+#include "platform/text_bytes.hpp"
 #include "ztimage/check.hpp"
 
 #include <algorithm>
@@ -125,8 +126,7 @@ void map_slots(const std::vector<ConvertedEntry>& entries, ListAnalysis& analysi
 
 bool is_control(std::uint8_t b)
 {
-    return (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 26) ||
-           b == 0x7F;
+    return (b < 0x20 && !text_bytes::is_white(b) && b != text_bytes::end_of_text) || b == 0x7F;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "channels/channel_record.hpp"
 #include "image/image_slots.hpp"
 #include "platform/buffer_sizes.hpp"
+#include "platform/text_bytes.hpp"
 #include "ztimage/text.hpp"
 
 #include <array>
@@ -14,21 +15,17 @@ namespace zt {
 
 namespace {
 
-constexpr char ctrl_z_byte = 26;
+constexpr char ctrl_z_byte = text_bytes::end_of_text;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // White space, for the question whether anything follows the end of the list: what the reader
 // passes over, the CR it drops, and the byte 26 that old editors leave at the end of a file.
 constexpr bool is_white(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' ||
-           c == ctrl_z_byte;
+    return text_bytes::is_white(c) || c == ctrl_z_byte;
 }
 
-constexpr bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+using text_bytes::is_blank;
 
 // What stands behind the point where the reader stopped: first the rest of the line that ended
 // the list, then the lines after it.
@@ -109,9 +106,9 @@ private:
             i += result_.ctrl_z_on_line ? 1 : 0;
         }
         for (; result_.ctrl_z_on_line && i < lf && !result_.text_after_ctrl_z; ++i) {
-            if (!seen_after_ctrl_z_ && text[i] != '\r') {
+            if (!seen_after_ctrl_z_ && text[i] != text_bytes::carriage_return) {
                 seen_after_ctrl_z_ = true;
-                result_.digit_after_ctrl_z = text[i] >= '0' && text[i] <= '9';
+                result_.digit_after_ctrl_z = text_bytes::is_digit(text[i]);
             }
             result_.text_after_ctrl_z = !is_white(text[i]);
         }
@@ -154,7 +151,7 @@ std::string stuck_text(std::string_view remark)
         if (is_blank(c) || text.size() > shown) {
             break;
         }
-        if (c != '\r') {
+        if (c != text_bytes::carriage_return) {
             text += c;
         }
     }
