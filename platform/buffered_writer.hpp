@@ -4,6 +4,7 @@
 #include "platform/buffer_sizes.hpp"
 #include "platform/byte_stream.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -119,11 +120,17 @@ public:
         const auto result = std::to_chars(text.data(), text.data() + text.size(), n);
         put({text.data(), static_cast<std::size_t>(result.ptr - text.data())});
     }
-    // "XX " for every byte (see write_hex_groups).
+    // "XX " for every byte (see write_hex_groups), any number of them: a piece at a time that
+    // fits the buffer.
     void put_hex_groups(std::span<const std::uint8_t> bytes)
     {
-        write_hex_groups(reserve(3 * bytes.size() + 1), bytes);
-        commit(3 * bytes.size());
+        constexpr std::size_t piece = (buffer_size - 1) / 3;
+        while (!bytes.empty()) {
+            const std::size_t n = std::min(bytes.size(), piece);
+            write_hex_groups(reserve(3 * n + 1), bytes.first(n));
+            commit(3 * n);
+            bytes = bytes.subspan(n);
+        }
     }
     // "XX " for each of a fixed number of bytes, then a line end: an echo line.
     template <std::size_t size> void put_hex_line(std::span<const std::uint8_t, size> bytes)

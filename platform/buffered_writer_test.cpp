@@ -98,6 +98,22 @@ TEST(HexGroups, WriteEveryByteAsPrintfDoes)
     EXPECT_EQ(hex_text({}), "");
 }
 
+// More groups than the buffer holds go out whole, the buffer never written past.
+TEST(HexGroups, OfMoreBytesThanTheBufferHoldsAreWrittenWhole)
+{
+    std::vector<std::uint8_t> bytes(3 * writer_buffer_size);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    StringSink sink;
+    {
+        BufferedWriter out(sink, false);
+        out.put("x");
+        out.put_hex_groups(bytes);
+    }
+    EXPECT_EQ(sink.text(), "x" + hex_text(bytes) + " ");
+}
+
 // The fixed-size groups, two at a time from their table when every upper nibble is F and one at
 // a time otherwise, against the groups of the loop above: every pair of low nibbles in every
 // place, and bytes of every kind.
