@@ -20,6 +20,7 @@
 
 #include "channels/channel_list_reader.hpp"
 #include "channels/channel_record.hpp"
+#include "channels/record_echo.hpp"
 #include "convert/models.hpp"
 #include "image/image_file.hpp"
 #include "platform/buffered_writer.hpp"
@@ -48,7 +49,8 @@ struct ConversionEnd {
 // Prints the record's 16 bytes as "%02X " groups, byte 0 first, and a line end.
 inline void echo_record(BufferedWriter& out, const ChannelRecord& record)
 {
-    out.put_hex_line(std::span<const std::uint8_t, std::tuple_size_v<ChannelRecord>>(record));
+    constexpr std::size_t echo_width = 3 * std::tuple_size_v<ChannelRecord>;
+    out.put_line_of(echo_width, [&record](char* line) { write_record_groups(line, record); });
 }
 
 // Writes "NAME.bin: channel N has no slot; its record was not stored" and a line end.
