@@ -346,6 +346,39 @@ TEST_F(Ztimage, DiffComparesImagesOfEveryLength)
     }
 }
 
+// The golden cases in tests/golden/ztimage (see tests/golden/README.md): each a folder of the
+// input files, the arguments one a line, and the standard output, standard error and status the
+// run must give, compared byte for byte.
+TEST(ZtimageGolden, GivesTheOutputsKeptForEachCase)
+{
+    std::size_t cases = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(GOLDEN_DIR) / "ztimage")) {
+        if (!entry.is_directory()) {
+            continue;
+        }
+        const fs::path& kept = entry.path();
+        SCOPED_TRACE(kept.filename().string());
+        test::ScratchDir dir;
+        for (const auto& file : fs::directory_iterator(kept)) {
+            fs::copy_file(file.path(), dir / file.path().filename().string());
+        }
+        std::vector<std::string> arguments;
+        const std::string args = test::read_file(kept / "args");
+        for (std::size_t at = 0; at < args.size();) {
+            const std::size_t lf = args.find('\n', at);
+            arguments.push_back(args.substr(at, lf - at));
+            at = lf + 1;
+        }
+        const auto result =
+            test::run_program({ZTIMAGE_PATH, arguments, dir.path(), "", {}, {}, false});
+        EXPECT_EQ(result.out, test::read_file(kept / "stdout"));
+        EXPECT_EQ(result.err, test::read_file(kept / "stderr"));
+        EXPECT_EQ(std::to_string(result.status) + "\n", test::read_file(kept / "status"));
+        ++cases;
+    }
+    EXPECT_GE(cases, 8u);
+}
+
 // A programmer reads back the whole chip: when every byte past the image is blank, one line
 // says so in place of a line for each blank slot, and the images agree when the image's bytes
 // do. Anything else past the end, or a read-back that is shorter, is a difference as before.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Works out every golden file of every ztprog case from the list and the answer alone, and
-compares it with the file kept for it.
+compares it with the file kept for it; then the standard output of the ztimage cases (in
+GOLDEN_DIR/ztimage) that show, list or compare images, from the images' bytes alone.
 
     check_golden.py GOLDEN_DIR EXAMPLES_DIR
 
@@ -107,6 +108,110 @@ def run(answer, list_bytes):
     return out.encode(), err.encode(), b"0\n", bytes(image)
 
 
+def decode_block(data):
+    """The step count a well-formed block holds, or None."""
+    if len(data) != 8 or data[5:] != bytes([0xFC, 0xF3, 0xF0]) or data[1] > 0xF3:
+        return None
+    if any(b >> 4 != 0xF for b in data[:5]):
+        return None
+    return sum((b & 0x0F) << shift for b, (shift, _) in zip(data[:5], FIELDS))
+
+
+def slot_of(image, index):
+    """("placed", first, second), ("blank",), ("malformed", hex), or ("absent",)."""
+    data = image[16 * index:16 * index + 16]
+    if not data:
+        return ("absent",)
+    if data == b"\xff" * 16:
+        return ("blank",)
+    second, first = decode_block(data[:8]), decode_block(data[8:])
+    if second is None or first is None:
+        return ("malformed", " ".join(f"{b:02X}" for b in data))
+    return ("placed", 216000 + 125 * first, 125 * second)
+
+
+def slot_words(slot):
+    if slot[0] == "placed":
+        return f"{slot[1]} {slot[2]}"
+    if slot[0] == "malformed":
+        return f"malformed ({slot[1]})"
+    return slot[0]
+
+
+def slots(image):
+    return [slot_of(image, i) for i in range((len(image) + 15) // 16)]
+
+
+def plural(count, word):
+    return f"{count} {word}" + ("" if count == 1 else "s")
+
+
+def shown(image):
+    rows = "channel  first value  second value\n"
+    kinds = {"placed": 0, "blank": 0, "malformed": 0}
+    for channel, slot in enumerate(slots(image), start=1):
+        kinds[slot[0]] += 1
+        if slot[0] == "placed":
+            rows += f"{channel:>7}  {slot[1]:>11}  {slot[2]:>12}\n"
+        elif slot[0] == "malformed":
+            rows += f"{channel:>7}  malformed{'':>18}{slot[1]}\n"
+    return rows + (f"{plural(kinds['placed'], 'channel')} placed, "
+                   f"{plural(kinds['blank'], 'blank slot')}, "
+                   f"{plural(kinds['malformed'], 'malformed slot')}, {len(image)} bytes\n")
+
+
+def listed(image):
+    return "".join(f"{channel} {slot[1]} {slot[2]}\n"
+                   for channel, slot in enumerate(slots(image), start=1) if slot[0] == "placed")
+
+
+def compared(before, after, after_name):
+    tail = len(after) - len(before)
+    blank_tail = before and tail > 0 and after[len(before):] == b"\xff" * tail
+    if blank_tail:
+        after = after[:len(before)]
+    lines = ""
+    for i in range(max(len(slots(before)), len(slots(after)))):
+        if before[16 * i:16 * i + 16] != after[16 * i:16 * i + 16] or 16 * i >= len(after):
+            lines += (f"channel {i + 1}: {slot_words(slot_of(before, i))} -> "
+                      f"{slot_words(slot_of(after, i))}\n")
+    if blank_tail:
+        lines += f"{after_name}: {plural(tail, 'byte')} past the image's end, all blank (0xFF)\n"
+    elif tail != 0:
+        lines += f"length: {plural(len(before), 'byte')} -> {plural(len(after), 'byte')}\n"
+    return lines
+
+
+def ztimage_output(case):
+    """ztimage's standard output for the case, or None for a command this does not model."""
+    args = (case / "args").read_text().split("\n")[:-1]
+    if args[0] not in ("show", "list", "diff") or any(a.startswith("-") for a in args):
+        return None
+    images = [(case / name).read_bytes() for name in args[1:]]
+    if args[0] == "show":
+        return shown(images[0])
+    if args[0] == "list":
+        return listed(images[0])
+    if args[0] == "diff":
+        return compared(images[0], images[1], args[2])
+    return None
+
+
+def check_ztimage_cases(golden):
+    failures = 0
+    checked = 0
+    for case in sorted(p for p in (golden / "ztimage").iterdir() if p.is_dir()):
+        expected = ztimage_output(case)
+        if expected is None:
+            continue
+        checked += 1
+        if (case / "stdout").read_bytes() != expected.encode():
+            print(f"ztimage/{case.name}/stdout: the file differs from the computation")
+            failures += 1
+    print(f"{checked} ztimage cases computed, {failures} differ")
+    return failures
+
+
 def main():
     golden = pathlib.Path(sys.argv[1])
     examples = pathlib.Path(sys.argv[2])
@@ -130,6 +235,7 @@ def main():
                 print(f"{case}.{suffix}: the file differs from the computation")
                 failures += 1
     print(f"{len(cases)} cases, {4 * len(cases)} files, {failures} differ")
+    failures += check_ztimage_cases(golden)
     return 1 if failures or not cases else 0
 
 
