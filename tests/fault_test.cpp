@@ -27,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string prompt(prompt_text);
-const std::string blank_image(blank_image_size, '\xFF');
+using test::blank_image;
+using test::same_bytes;
 
 // What a run of the program should give for a list, worked out in memory by the program's own
 // parts: standard output after the answer, standard error, and the image bytes.
@@ -53,22 +54,6 @@ std::string record_bytes(std::int32_t first, std::int32_t second)
 std::string echo_of(std::int32_t first, std::int32_t second)
 {
     return test::hex(encode_channel({1, first, second})) + " \n";
-}
-
-// Compares long byte strings without printing megabytes when they differ.
-testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected) {
-        return testing::AssertionSuccess();
-    }
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
-        ++at;
-    }
-    return testing::AssertionFailure()
-           << actual.size() << " bytes where " << expected.size() << " were expected; first "
-           << "difference at byte " << at << ": \"" << test::hex(actual.substr(at, 16))
-           << "\" instead of \"" << test::hex(expected.substr(at, 16)) << '"';
 }
 
 std::string random_bytes(std::size_t size, std::uint32_t seed)

@@ -21,16 +21,7 @@ const std::string usage = "usage: ztimage show [--raw] IMAGE.bin\n"
                           "       ztimage diff OLD.bin NEW.bin\n"
                           "       ztimage --help | --version\n";
 
-const std::string blank_slot(16, '\xFF');
-
-std::string blank_slots(std::size_t count)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes += blank_slot;
-    }
-    return bytes;
-}
+using test::blank_slots;
 
 class Ztimage : public ::testing::Test {
 protected:

@@ -86,6 +86,5 @@ std::string record_bytes(std::string_view record);
 // An image of `size` bytes, blank but for the given channels' records.
 std::string image_with(std::initializer_list<std::pair<int, std::string_view>> slots,
                        std::size_t size = 4096);
-inline const std::string blank_image(4096, '\xFF');
 
 } // namespace zt::test

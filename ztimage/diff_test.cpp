@@ -1,6 +1,7 @@
 #include "ztimage/diff.hpp"
 
 #include "tests/image_samples.hpp"
+#include "tests/test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,7 @@ struct DiffCase {
     std::vector<Expected> slots;
 };
 
-std::string blank_slots(std::size_t count)
-{
-    return std::string(count * slot_size, '\xFF');
-}
+using test::blank_slots;
 
 Side side_of(const std::optional<Slot>& slot)
 {
