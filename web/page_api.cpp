@@ -5,6 +5,7 @@
 // leaves it as its result: zt_result_data() and zt_result_size() say where it stands, valid until
 // the next call. Structured results are JSON; the list's text, the image and the row flags come
 // as the bytes themselves.
+#include "convert/models.hpp"
 #include "web/image_view.hpp"
 #include "web/json_text.hpp"
 #include "web/list_analysis.hpp"
@@ -66,7 +67,8 @@ class Page {
 public:
     std::string result;
 
-    void set_model(std::string_view model) { model_ = model == "ZT870" ? "ZT870" : "ZT310"; }
+    // An unknown name is the first model.
+    void set_model(std::string_view name) { model_ = model_named(name).value_or(models.front()); }
 
     void open_list(std::string_view bytes, std::string_view name)
     {
@@ -164,13 +166,13 @@ public:
 private:
     [[nodiscard]] std::string list_name() const
     {
-        return list_name_.empty() ? model_ + ".prg" : list_name_;
+        return list_name_.empty() ? std::string(model_.list_file) : list_name_;
     }
     void append_slots(const std::vector<SlotView>& slots, const std::vector<std::size_t>& marked);
 
     ListDocument list_;
     std::string list_name_; // the opened file's name; empty for a list begun here
-    std::string model_ = "ZT310";
+    Model model_ = models.front();
     EditBase base_;
     std::unique_ptr<ListAnalysis> analysis_;
     std::vector<std::size_t> by_line_; // the diagnostics' indices, in line order
@@ -180,7 +182,7 @@ private:
 void Page::analyse()
 {
     const std::string name = list_name();
-    analysis_ = analyse_list(list_, name, model_);
+    analysis_ = analyse_list(list_, name, model_.name);
     const ListAnalysis& a = *analysis_;
     by_line_.resize(a.diagnostics.size());
     std::iota(by_line_.begin(), by_line_.end(), std::size_t{0});
@@ -206,7 +208,7 @@ void Page::analyse()
     result += R"(,"listName":)";
     append_json_string(result, name);
     result += R"(,"model":)";
-    append_json_string(result, model_);
+    append_json_string(result, model_.name);
     result += R"(,"crlf":)";
     result += list_.line_end() == "\r\n" ? "true" : "false";
     result += '}';
