@@ -1,9 +1,9 @@
 // The echo of records, and the whole conversion loop in memory: list text in, echo lines and
 // image bytes out, with no process, console or file around it.
 #include "bench/bench_support.hpp"
+#include "convert/conversion.hpp"
 #include "image/image_file.hpp"
 #include "platform/byte_stream.hpp"
-#include "run/programming_run.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -47,25 +47,19 @@ void BM_EchoRecord(benchmark::State& state)
 }
 BENCHMARK(BM_EchoRecord);
 
-// Read, encode, echo and place every entry of a generated list, in entries per second.
+// Read, encode, echo and place every entry of a generated list, in entries per second: the
+// whole conversion in memory, as the page and the tests make it.
 void BM_ConvertList(benchmark::State& state)
 {
     const auto entries = static_cast<std::size_t>(state.range(0));
     const std::string text = bench::generated_list(entries);
-    DiscardSink sink;
-    const auto out = std::make_unique<BufferedWriter>(sink, false);
-    const auto warnings = std::make_unique<BufferedWriter>(sink, true);
-    const auto list = std::make_unique<ChannelListReader>();
-    const auto image = std::make_unique<ImageBytes>();
     for (auto _ : state) {
-        MemorySource source(text);
-        list->open(source);
-        image->make_blank();
-        if (convert_list(*list, *image, *out, *warnings, "ZT310.bin") != entries) {
+        const auto conversion = convert_in_memory(text, models.front());
+        if (conversion->end.programmed_count != entries) {
             state.SkipWithError("the conversion took a wrong number of entries");
             break;
         }
-        list->close();
+        benchmark::DoNotOptimize(conversion->console.data());
     }
     state.SetItemsProcessed(bench::all_iterations(state, entries));
     state.SetBytesProcessed(bench::all_iterations(state, text.size()));

@@ -10,7 +10,7 @@ namespace {
 
 using namespace line_scan;
 
-constexpr char ctrl_z_byte = 26;
+constexpr char ctrl_z_byte = text_bytes::end_of_text;
 
 constexpr ListEnd reason_of(Scan scan)
 {

@@ -1,5 +1,7 @@
 #include "channels/channel_record.hpp"
 
+#include "channels/record_echo.hpp"
+
 #include "tests/image_samples.hpp"
 #include "tests/test_support.hpp"
 
@@ -260,6 +262,30 @@ TEST(ReadBack, GivesTheValueTheBlockHoldsAndCountsStepsWithoutWrapping)
               -17181597);
     EXPECT_EQ(steps_from_base(second_value_field, std::numeric_limits<std::int32_t>::max()),
               17179869);
+}
+
+// A record's groups, two at a time from their table when every upper nibble is F and one at a
+// time otherwise, against the groups of the plain loop: every pair of low nibbles in every
+// place, and bytes of every kind.
+TEST(RecordEcho, WritesTheGroupsOfThePlainLoop)
+{
+    std::mt19937 random(9);
+    for (int i = 0; i < 20000; ++i) {
+        ChannelRecord bytes{};
+        for (std::size_t b = 0; b < bytes.size(); ++b) {
+            const auto low = static_cast<std::uint8_t>(
+                i < 256 ? (static_cast<std::size_t>(i) + b) % 16 : random() % 16);
+            bytes[b] = static_cast<std::uint8_t>(0xF0 | low);
+        }
+        if (i % 3 == 0) {
+            bytes[random() % 16] = static_cast<std::uint8_t>(random() % 256);
+        }
+        std::array<char, 3 * 16 + 2> fixed{};
+        std::array<char, 3 * 16 + 1> loop{};
+        write_record_groups(fixed.data(), bytes);
+        write_hex_groups(loop.data(), std::span<const std::uint8_t>(bytes));
+        ASSERT_EQ(std::string_view(fixed.data(), 48), std::string_view(loop.data(), 48));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "channels/channel_entry.hpp"
+#include "platform/text_bytes.hpp"
 
 #include <array>
 #include <bit>
@@ -17,20 +18,10 @@ namespace zt {
 
 namespace line_scan {
 
-inline constexpr char carriage_return = '\r';
+using text_bytes::carriage_return;
+using text_bytes::is_blank; // a number never continues on the next line: LF is no blank
+using text_bytes::is_digit;
 inline constexpr int no_character = -1; // what a cursor shows when the text has run out
-
-constexpr bool is_digit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// White space that may stand before a number. LF is white space too, but it ends the line, and
-// a number never continues on the next line.
-constexpr bool is_blank(int c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
 
 // One more digit on a digit run's magnitude. Past 2^36 only the low 32 bits are kept, beside the
 // 2^36 bit that marks a run too long for any field, so a run of any length keeps the value
@@ -60,6 +51,22 @@ inline std::uint64_t load_little_endian(const char* p)
     return word;
 }
 
+// The value of eight digit values, one a byte, the first digit in the lowest byte: pairs, then
+// fours, then the eight combined by multiplying each lane's lower half up.
+constexpr std::uint32_t combine_eight_digits(std::uint64_t v)
+{
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    return static_cast<std::uint32_t>((v * 10000 + (v >> 32)) & 0xFFFFFFFFu);
+}
+
+// The same for four digit values.
+constexpr std::uint32_t combine_four_digits(std::uint32_t v)
+{
+    v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
+    return (v * 100 + (v >> 16)) & 0x0000FFFFu;
+}
+
 struct DigitRun {
     std::uint32_t value = 0; // the digits' value
     unsigned count = 0;      // how many digits, 1 to 8
@@ -77,11 +84,8 @@ inline DigitRun take_up_to_eight_digits(const char* p)
     // carry out of such a byte can only spoil the bytes behind it, which are not used.
     const std::uint64_t not_digit = (word | (word + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
     const auto count = static_cast<unsigned>(std::countr_zero(not_digit)) / 8; // 1 to 8
-    std::uint64_t v = word << (8 * (8 - count)); // leading zero digits fill the low bytes
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-    return {static_cast<std::uint32_t>(v), count};
+    // Leading zero digits fill the low bytes.
+    return {combine_eight_digits(word << (8 * (8 - count))), count};
 }
 
 // The same for at most four digits. REQUIRES: a digit at p, and four readable bytes there. The
@@ -98,10 +102,7 @@ inline DigitRun take_up_to_four_digits(const char* p)
     const std::uint32_t not_digit = (word | (word + 0x06060606u)) & 0xF0F0F0F0u;
     const auto count =
         static_cast<unsigned>(std::countr_zero(not_digit | std::uint64_t{1} << 32)) / 8; // 1 to 4
-    std::uint32_t v = word << (8 * (4 - count)); // leading zero digits fill the low bytes
-    v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFFu;
-    return {v, count};
+    return {combine_four_digits(word << (8 * (4 - count))), count}; // leading zeros, low bytes
 }
 
 // The digits of eight bytes as a mask, bit i for byte i. REQUIRES: no byte of `word` (byte 0
@@ -119,12 +120,8 @@ constexpr std::uint32_t digit_mask(std::uint64_t word)
 // The value of the `count` digits at p (1 to 8). REQUIRES: eight readable bytes at p.
 inline std::uint32_t value_of_digits(const char* p, unsigned count)
 {
-    std::uint64_t v = load_little_endian(p) ^ 0x3030303030303030u;
-    v <<= 8 * (8 - count); // leading zero digits fill the low bytes
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-    return static_cast<std::uint32_t>(v);
+    const std::uint64_t v = load_little_endian(p) ^ 0x3030303030303030u;
+    return combine_eight_digits(v << (8 * (8 - count))); // leading zeros fill the low bytes
 }
 
 // The value of the `count` digits at p (1 to 4). REQUIRES: four readable bytes at p.
@@ -135,9 +132,7 @@ inline std::uint32_t value_of_few_digits(const char* p, unsigned count)
     if constexpr (std::endian::native == std::endian::big) {
         v = (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
     }
-    v = (v ^ 0x30303030u) << (8 * (4 - count)); // leading zero digits fill the low bytes
-    v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
-    return (v * 100 + (v >> 16)) & 0x0000FFFFu;
+    return combine_four_digits((v ^ 0x30303030u) << (8 * (4 - count))); // leading zeros, low
 }
 
 // Where the lowest set bit of `bits` stands. REQUIRES: bits != 0.

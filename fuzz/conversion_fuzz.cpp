@@ -2,11 +2,12 @@
 // reader of the list's rules (fuzz/plain_list_reader.hpp) says it must give: one echo line per
 // entry with the entry's record, the image that placing those records plainly makes (4096
 // blank bytes, a slot past them lengthening the image, the last entry for a channel winning),
-// and one warning per entry whose channel has no slot.
+// and one warning per entry whose channel has no slot; then, when the list ends at a line that
+// is no entry with anything but blanks, CR and LF on it or behind it before a byte 26, a last
+// warning naming that line; and the report with the count.
+#include "convert/conversion.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/plain_list_reader.hpp"
-#include "image/image_file.hpp"
-#include "run/programming_run.hpp"
 
 #include <string>
 
@@ -14,31 +15,7 @@ namespace {
 
 using zt::fuzz::require;
 
-constexpr std::string_view image_name = "ZT310.bin";
-
-struct Conversion {
-    zt::ImageBytes image;
-    std::uint64_t count = 0;
-    std::string echo;
-    std::string warnings;
-};
-
-void convert(std::string_view bytes, std::size_t piece, Conversion& result)
-{
-    static zt::ChannelListReader list;
-    zt::fuzz::PieceSource source(bytes, piece);
-    list.open(source);
-    zt::StringSink echo;
-    zt::StringSink warnings;
-    {
-        zt::BufferedWriter out(echo, false);
-        zt::BufferedWriter warn(warnings, false);
-        result.count = zt::convert_list(list, result.image, out, warn, image_name);
-    }
-    list.close();
-    result.echo = echo.text();
-    result.warnings = warnings.text();
-}
+const zt::Model& model = zt::models.front();
 
 struct Expected {
     std::string image = std::string(4096, '\xFF');
@@ -46,7 +23,32 @@ struct Expected {
     std::string warnings;
 };
 
-Expected expected_of(const zt::fuzz::PlainReading& reading)
+// Whether the list ends early, worked out from the bytes: the ending line is found by counting
+// LFs, and everything from its start to a byte 26 or the end is looked at.
+bool ends_early(std::string_view bytes, const zt::ListEnding& ending)
+{
+    switch (ending.reason) {
+    case zt::ListEnd::end_of_file:
+    case zt::ListEnd::ctrl_z:
+    case zt::ListEnd::read_error:
+        return false;
+    default:
+        break;
+    }
+    std::size_t at = 0;
+    for (std::uint64_t line = 1; line < ending.line; ++line) {
+        at = bytes.find('\n', at) + 1;
+    }
+    for (; at < bytes.size() && bytes[at] != '\x1a'; ++at) {
+        const char c = bytes[at];
+        if (c != ' ' && c != '\t' && c != '\v' && c != '\f' && c != '\r' && c != '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+Expected expected_of(std::string_view bytes, const zt::fuzz::PlainReading& reading)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     Expected e;
@@ -60,7 +62,7 @@ Expected expected_of(const zt::fuzz::PlainReading& reading)
         e.echo += '\n';
         const int channel = line.entry.channel;
         if (channel < 1 || channel > 2048) {
-            e.warnings += std::string(image_name) + ": channel " + std::to_string(channel) +
+            e.warnings += std::string(model.image_file) + ": channel " + std::to_string(channel) +
                           " has no slot; its record was not stored\n";
             continue;
         }
@@ -70,6 +72,13 @@ Expected expected_of(const zt::fuzz::PlainReading& reading)
         }
         e.image.replace(at, 16, reinterpret_cast<const char*>(record.data()), 16);
     }
+    if (ends_early(bytes, reading.ending)) {
+        e.warnings += std::string(model.list_file) + ":" + std::to_string(reading.ending.line) +
+                      ": the list ends here: this line and the rest of the file are not read\n";
+    }
+    e.echo += "\n" + std::string(model.name) +
+              ": Processing Succesfully Completed !\nChannels Programmed: " +
+              std::to_string(reading.lines.size()) + "\n";
     return e;
 }
 
@@ -79,20 +88,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes = zt::fuzz::as_text(data, size);
     const zt::fuzz::PlainReading reading = zt::fuzz::read_plainly(bytes);
-    const Expected expected = expected_of(reading);
+    const Expected expected = expected_of(bytes, reading);
     // Read whole, and in pieces, so that the buffer is refilled under lines of every length.
     for (const std::size_t piece : {size + 1, std::size_t{7}}) {
-        static Conversion conversion;
-        conversion.image.make_blank();
-        convert(bytes, piece, conversion);
-        require(conversion.count == reading.lines.size(), "every entry is counted");
-        require(conversion.echo == expected.echo, "each entry's record is echoed, in list order");
-        const auto image = conversion.image.bytes();
+        zt::fuzz::PieceSource source(bytes, piece);
+        const auto conversion = zt::convert_in_memory(source, model);
+        require(conversion->end.programmed_count == reading.lines.size(), "every entry is counted");
+        require(conversion->entries.size() == reading.lines.size(), "every entry is given");
+        for (std::size_t i = 0; i < reading.lines.size(); ++i) {
+            require(conversion->entries[i].line == reading.lines[i].number &&
+                        conversion->entries[i].channel == reading.lines[i].entry.channel,
+                    "each entry is given with its line and channel");
+        }
+        require(conversion->console == expected.echo,
+                "each entry's record is echoed, in list order, then the report");
+        const auto image = conversion->image.bytes();
         require(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()) ==
                     expected.image,
                 "the image holds the last record for each channel, blank elsewhere");
-        require(conversion.warnings == expected.warnings,
-                "one warning for each channel with no slot, naming it");
+        require(conversion->warnings == expected.warnings,
+                "one warning for each channel with no slot, naming it, then the early end");
     }
     return 0;
 }

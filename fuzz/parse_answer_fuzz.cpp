@@ -78,7 +78,9 @@ void check_dialogue(std::string_view bytes, std::size_t piece)
     std::optional<std::string_view> model;
     {
         zt::BufferedWriter out(sink, false);
-        model = zt::ask_model(out, in);
+        if (const auto chosen = zt::ask_model(out, in)) {
+            model = chosen->name;
+        }
     }
     require(model == expected.model, "the first answer of 1 or 2 chooses the model");
     require(sink.text().size() == expected.prompts * zt::prompt_text.size(),

@@ -4,6 +4,7 @@
 #include "platform/buffer_sizes.hpp"
 #include "platform/byte_stream.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,52 +35,6 @@ inline constexpr std::array<std::array<char, 4>, 256> hex_groups = [] {
 // characters in all. REQUIRES: room for one more character behind them, which may be written
 // over (each group is stored as four characters, the next group's store covering the fourth).
 void write_hex_groups(char* out, std::span<const std::uint8_t> bytes);
-
-// "Fa Fb  " for the low nibbles a and b (a in the index's low four bits): the groups of two bytes
-// whose upper nibbles are F, and two characters more, so that a pair is one eight-byte store.
-inline constexpr std::array<std::array<char, 8>, 256> f_pair_groups = [] {
-    std::array<std::array<char, 8>, 256> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const auto& a = hex_groups[0xF0 | (i & 0x0F)];
-        const auto& b = hex_groups[0xF0 | i >> 4];
-        table[i] = {a[0], a[1], ' ', b[0], b[1], ' ', ' ', ' '};
-    }
-    return table;
-}();
-
-// The same for a fixed number of bytes, a multiple of 8. REQUIRES: room for two more characters
-// behind the groups, which may be written over. When every byte's upper nibble is F, as in every
-// channel record, the groups are written two at a time from f_pair_groups; otherwise one at a
-// time, with no loop around them.
-template <std::size_t size>
-void write_hex_groups(char* out, std::span<const std::uint8_t, size> bytes)
-{
-    static_assert(size % 8 == 0);
-    constexpr std::uint64_t upper_nibbles = 0xF0F0F0F0F0F0F0F0u;
-    std::array<std::uint64_t, size / 8> words{};
-    std::memcpy(words.data(), bytes.data(), size);
-    std::uint64_t all = upper_nibbles;
-    for (const std::uint64_t word : words) {
-        all &= word;
-    }
-    if (std::endian::native == std::endian::little && all == upper_nibbles) {
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            // Each 16-bit lane's low byte becomes its two low nibbles, the lower byte's lowest.
-            std::uint64_t pairs = words[w] & ~upper_nibbles;
-            pairs |= pairs >> 4;
-            for (std::size_t k = 0; k < 4; ++k) {
-                std::memcpy(out + 24 * w + 6 * k, f_pair_groups[pairs >> (16 * k) & 0xFF].data(),
-                            8);
-            }
-        }
-        return;
-    }
-    [&]<std::size_t... i>(std::index_sequence<i...>)
-    {
-        (std::memcpy(out + 3 * i, hex_groups[bytes[i]].data(), 4), ...);
-    }
-    (std::make_index_sequence<size>());
-}
 
 // "F0 F1 FC": the bytes as hex pairs with one space between, as a message shows them.
 std::string hex_text(std::span<const std::uint8_t> bytes);
@@ -118,19 +74,26 @@ public:
         const auto result = std::to_chars(text.data(), text.data() + text.size(), n);
         put({text.data(), static_cast<std::size_t>(result.ptr - text.data())});
     }
-    // "XX " for every byte (see write_hex_groups).
+    // "XX " for every byte (see write_hex_groups), any number of them: a piece at a time that
+    // fits the buffer.
     void put_hex_groups(std::span<const std::uint8_t> bytes)
     {
-        write_hex_groups(reserve(3 * bytes.size() + 1), bytes);
-        commit(3 * bytes.size());
+        constexpr std::size_t piece = (buffer_size - 1) / 3;
+        while (!bytes.empty()) {
+            const std::size_t n = std::min(bytes.size(), piece);
+            write_hex_groups(reserve(3 * n + 1), bytes.first(n));
+            commit(3 * n);
+            bytes = bytes.subspan(n);
+        }
     }
-    // "XX " for each of a fixed number of bytes, then a line end: an echo line.
-    template <std::size_t size> void put_hex_line(std::span<const std::uint8_t, size> bytes)
+    // A line of `size` characters that `fill` (called with where they go) writes in place,
+    // then a line end. `fill` has room for two characters more, which it may write over.
+    template <typename Fill> void put_line_of(std::size_t size, Fill&& fill)
     {
-        char* const line = reserve(3 * size + 2);
-        write_hex_groups(line, bytes);
-        line[3 * size] = '\n';
-        commit(3 * size + 1);
+        char* const line = reserve(size + 2);
+        fill(line);
+        line[size] = '\n';
+        commit(size + 1);
         if (flush_each_line_) {
             flush();
         }
@@ -160,6 +123,24 @@ private:
     // Left unset: only the bytes written are ever read, so its pages are touched only as output
     // reaches them.
     std::array<char, buffer_size> buffer_;
+};
+
+// Text written through a BufferedWriter into a string. The writer, with its buffer, is kept on
+// the heap, so that a caller may hold one of these on the stack.
+class StringWriter {
+public:
+    StringWriter() : writer_(std::make_unique<BufferedWriter>(sink_, false)) {}
+    BufferedWriter& writer() { return *writer_; }
+    // Everything written so far.
+    std::string take()
+    {
+        writer_->flush();
+        return sink_.text();
+    }
+
+private:
+    StringSink sink_;
+    std::unique_ptr<BufferedWriter> writer_;
 };
 
 } // namespace zt

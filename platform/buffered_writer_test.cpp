@@ -98,28 +98,20 @@ TEST(HexGroups, WriteEveryByteAsPrintfDoes)
     EXPECT_EQ(hex_text({}), "");
 }
 
-// The fixed-size groups, two at a time from their table when every upper nibble is F and one at
-// a time otherwise, against the groups of the loop above: every pair of low nibbles in every
-// place, and bytes of every kind.
-TEST(HexGroups, OfAFixedSizeEqualTheGroupsOfTheLoop)
+// More groups than the buffer holds go out whole, the buffer never written past.
+TEST(HexGroups, OfMoreBytesThanTheBufferHoldsAreWrittenWhole)
 {
-    std::mt19937 random(9);
-    for (int i = 0; i < 20000; ++i) {
-        std::array<std::uint8_t, 16> bytes{};
-        for (std::size_t b = 0; b < bytes.size(); ++b) {
-            const auto low = static_cast<std::uint8_t>(
-                i < 256 ? (static_cast<std::size_t>(i) + b) % 16 : random() % 16);
-            bytes[b] = static_cast<std::uint8_t>(0xF0 | low);
-        }
-        if (i % 3 == 0) {
-            bytes[random() % 16] = static_cast<std::uint8_t>(random() % 256);
-        }
-        std::array<char, 3 * 16 + 2> fixed{};
-        std::array<char, 3 * 16 + 1> loop{};
-        write_hex_groups(fixed.data(), std::span<const std::uint8_t, 16>(bytes));
-        write_hex_groups(loop.data(), std::span<const std::uint8_t>(bytes));
-        ASSERT_EQ(std::string_view(fixed.data(), 48), std::string_view(loop.data(), 48));
+    std::vector<std::uint8_t> bytes(3 * writer_buffer_size);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
     }
+    StringSink sink;
+    {
+        BufferedWriter out(sink, false);
+        out.put("x");
+        out.put_hex_groups(bytes);
+    }
+    EXPECT_EQ(sink.text(), "x" + hex_text(bytes) + " ");
 }
 
 TEST(ReadAtMost, ReadsToTheEndOrOneBytePastTheBound)

@@ -1,6 +1,7 @@
 #include "platform/console_window.hpp"
 
 #include "platform/file_io.hpp"
+#include "platform/text_bytes.hpp"
 
 #include <array>
 
@@ -60,7 +61,8 @@ void wait_for_enter(ByteSink& out, ByteSource& in)
 {
     out.write(close_window_prompt);
     std::array<char, 1> byte{};
-    while (in.read(byte).size == 1 && byte[0] != '\n' && byte[0] != 26) {
+    while (in.read(byte).size == 1 && byte[0] != text_bytes::line_feed &&
+           byte[0] != text_bytes::end_of_text) {
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/byte_stream.hpp"
+#include "platform/text_bytes.hpp"
 
 #include <array>
 #include <cstddef>
@@ -38,12 +39,12 @@ template <typename Take> bool ConsoleInput::scan_line(Take take)
     bool any = false;
     while (pos_ != end_ || fill()) {
         const char c = buffer_[pos_++];
-        if (c == 26) {
+        if (c == text_bytes::end_of_text) {
             ended_ = true;
             pos_ = end_;
             return any;
         }
-        if (c == '\r') {
+        if (c == text_bytes::carriage_return) {
             continue;
         }
         any = true;

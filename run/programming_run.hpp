@@ -12,8 +12,7 @@
 // not be opened or read to its end, an image that could not be written, console text lost.
 #pragma once
 
-#include "channels/channel_list_reader.hpp"
-#include "channels/channel_record.hpp"
+#include "convert/models.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/standard_streams.hpp"
 #include "run/console_input.hpp"
@@ -33,9 +32,9 @@ int run_programming();
 // The same run on the given streams; the files are still those of the current directory.
 int run_programming(const StandardStreams& streams);
 
-// Prompts until an answer of 1 or 2 and gives "ZT310" or "ZT870"; nothing when the input ends
+// Prompts until an answer of 1 or 2 and gives the model it chooses; nothing when the input ends
 // first.
-std::optional<std::string_view> ask_model(BufferedWriter& out, ConsoleInput& in);
+std::optional<Model> ask_model(BufferedWriter& out, ConsoleInput& in);
 
 // The answer's number: blanks (space, TAB) skipped, one optional sign, then decimal digits,
 // gathered modulo 65536 and read as signed 16 bits; 0 when there are no digits.
@@ -55,37 +54,5 @@ private:
     bool negative_ = false;
     std::uint16_t digits_ = 0;
 };
-
-// Writes "NAME.bin: channel N has no slot; its record was not stored" and a line end.
-void warn_no_slot(BufferedWriter& warnings, std::string_view image_name, std::int16_t channel);
-
-// Prints the record's 16 bytes as "%02X " groups, byte 0 first, and a line end.
-inline void echo_record(BufferedWriter& out, const ChannelRecord& record)
-{
-    out.put_hex_line(std::span<const std::uint8_t, std::tuple_size_v<ChannelRecord>>(record));
-}
-
-// Prints the blank line, the completion line and the count line.
-void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_t programmed_count);
-
-// Reads every entry of the list in order: encodes it, echoes its record, places the record in
-// the image (an ImageFile, or ImageBytes in memory) and counts it. A channel without a slot is
-// echoed and counted, and a warning names it. Gives the number of entries read; the list's
-// ending() then says why it ended.
-template <typename Image>
-std::uint64_t convert_list(ChannelListReader& list, Image& image, BufferedWriter& out,
-                           BufferedWriter& warnings, std::string_view image_name)
-{
-    std::uint64_t programmed_count = 0;
-    list.read_entries([&](const ListLine& line) {
-        const ChannelRecord record = encode_channel(line.entry);
-        echo_record(out, record);
-        if (!image.place_record(line.entry.channel, record)) [[unlikely]] {
-            warn_no_slot(warnings, image_name, line.entry.channel);
-        }
-        ++programmed_count;
-    });
-    return programmed_count;
-}
 
 } // namespace zt

@@ -30,32 +30,14 @@ TEST(ParseAnswer, TakesTheNumberAtTheStartOfTheLine)
     }
 }
 
-TEST(EchoRecord, PrintsSixteenHexGroupsAndALineEnd)
+std::optional<std::string_view> name_of(const std::optional<Model>& model)
 {
-    StringSink sink;
-    {
-        BufferedWriter out(sink, false);
-        echo_record(out, encode_channel({1, 216125, 10780125}));
-        echo_record(out, ChannelRecord{0x00, 0x0A, 0xFF});
-    }
-    EXPECT_EQ(sink.text(), "F1 F2 F3 F4 F5 FC F3 F0 F1 F0 F0 F0 F0 FC F3 F0 \n"
-                           "00 0A FF 00 00 00 00 00 00 00 00 00 00 00 00 00 \n");
-}
-
-TEST(PrintReport, GivesTheBlankLineTheCompletionLineAndTheTrueCount)
-{
-    StringSink sink;
-    {
-        BufferedWriter out(sink, false);
-        print_report(out, "ZT870", 100000);
-    }
-    EXPECT_EQ(sink.text(),
-              "\nZT870: Processing Succesfully Completed !\nChannels Programmed: 100000\n");
+    return model ? std::optional<std::string_view>(model->name) : std::nullopt;
 }
 
 struct DialogueCase {
     const char* input;
-    std::optional<std::string_view> model;
+    std::optional<std::string_view> model; // its name
     int prompts;
 };
 
@@ -83,7 +65,7 @@ TEST(AskModel, PromptsUntilOneOrTwoOrTheEndOfInput)
         std::optional<std::string_view> model;
         {
             BufferedWriter out(sink, false);
-            model = ask_model(out, in);
+            model = name_of(ask_model(out, in));
         }
         EXPECT_EQ(model, c.model) << '"' << c.input << '"';
         std::string prompts;
@@ -142,7 +124,7 @@ Asked ask(ByteSource& source)
     Asked asked;
     {
         BufferedWriter out(sink, false);
-        asked.model = ask_model(out, in);
+        asked.model = name_of(ask_model(out, in));
     }
     asked.printed = sink.text();
     return asked;

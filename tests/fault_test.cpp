@@ -3,6 +3,7 @@
 // checks the outcome the program defines for that case: its messages and status, and an image
 // that is either complete and correct or reported as not written.
 #include "channels/channel_list_reader.hpp"
+#include "convert/conversion.hpp"
 #include "image/image_file.hpp"
 #include "run/programming_run.hpp"
 #include "tests/program_runner.hpp"
@@ -26,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string prompt(prompt_text);
-const std::string blank_image(blank_image_size, '\xFF');
+using test::blank_image;
+using test::same_bytes;
 
 // What a run of the program should give for a list, worked out in memory by the program's own
 // parts: standard output after the answer, standard error, and the image bytes.
@@ -38,21 +40,9 @@ struct Expected {
 
 Expected convert_in_memory(std::string_view list_bytes, std::string_view model)
 {
-    MemorySource source(list_bytes);
-    ChannelListReader list;
-    list.open(source);
-    ImageBytes image;
-    StringSink out;
-    StringSink err;
-    {
-        BufferedWriter echo(out, false);
-        BufferedWriter warnings(err, false);
-        const std::uint64_t count =
-            convert_list(list, image, echo, warnings, std::string(model) + ".bin");
-        print_report(echo, model, count);
-    }
-    const auto bytes = image.bytes();
-    return {out.text(), err.text(), {bytes.begin(), bytes.end()}};
+    const auto conversion = zt::convert_in_memory(list_bytes, *model_named(model));
+    const auto bytes = conversion->image.bytes();
+    return {conversion->console, conversion->warnings, {bytes.begin(), bytes.end()}};
 }
 
 std::string record_bytes(std::int32_t first, std::int32_t second)
@@ -64,22 +54,6 @@ std::string record_bytes(std::int32_t first, std::int32_t second)
 std::string echo_of(std::int32_t first, std::int32_t second)
 {
     return test::hex(encode_channel({1, first, second})) + " \n";
-}
-
-// Compares long byte strings without printing megabytes when they differ.
-testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected) {
-        return testing::AssertionSuccess();
-    }
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
-        ++at;
-    }
-    return testing::AssertionFailure()
-           << actual.size() << " bytes where " << expected.size() << " were expected; first "
-           << "difference at byte " << at << ": \"" << test::hex(actual.substr(at, 16))
-           << "\" instead of \"" << test::hex(expected.substr(at, 16)) << '"';
 }
 
 std::string random_bytes(std::size_t size, std::uint32_t seed)
@@ -339,6 +313,17 @@ const std::vector<FaultCase>& fault_cases()
         {"standard error is closed with warnings to tell",
          [](Scene& s) {
              s.write_list(two_entries + "0 216000 0\n2049 216000 0\n");
+             s.run.close_errors = true;
+         },
+         [](const Scene& s, const test::ProgramResult& r) {
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(r.out, prompt + convert_in_memory(s.list, "ZT310").out);
+             expect_image_of_list(s, r);
+         }},
+        // The early end cannot be told: a list that was not read whole must not pass unseen.
+        {"standard error is closed with an early end to tell",
+         [](Scene& s) {
+             s.write_list(two_entries + "\n" + two_entries);
              s.run.close_errors = true;
          },
          [](const Scene& s, const test::ProgramResult& r) {

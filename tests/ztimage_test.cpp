@@ -21,16 +21,7 @@ const std::string usage = "usage: ztimage show [--raw] IMAGE.bin\n"
                           "       ztimage diff OLD.bin NEW.bin\n"
                           "       ztimage --help | --version\n";
 
-const std::string blank_slot(16, '\xFF');
-
-std::string blank_slots(std::size_t count)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes += blank_slot;
-    }
-    return bytes;
-}
+using test::blank_slots;
 
 class Ztimage : public ::testing::Test {
 protected:
@@ -346,6 +337,94 @@ TEST_F(Ztimage, DiffComparesImagesOfEveryLength)
     }
 }
 
+// The golden cases in tests/golden/ztimage (see tests/golden/README.md): each a folder of the
+// input files, the arguments one a line, and the standard output, standard error and status the
+// run must give, compared byte for byte.
+TEST(ZtimageGolden, GivesTheOutputsKeptForEachCase)
+{
+    std::size_t cases = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(GOLDEN_DIR) / "ztimage")) {
+        if (!entry.is_directory()) {
+            continue;
+        }
+        const fs::path& kept = entry.path();
+        SCOPED_TRACE(kept.filename().string());
+        test::ScratchDir dir;
+        for (const auto& file : fs::directory_iterator(kept)) {
+            fs::copy_file(file.path(), dir / file.path().filename().string());
+        }
+        std::vector<std::string> arguments;
+        const std::string args = test::read_file(kept / "args");
+        for (std::size_t at = 0; at < args.size();) {
+            const std::size_t lf = args.find('\n', at);
+            arguments.push_back(args.substr(at, lf - at));
+            at = lf + 1;
+        }
+        const auto result =
+            test::run_program({ZTIMAGE_PATH, arguments, dir.path(), "", {}, {}, false});
+        EXPECT_EQ(result.out, test::read_file(kept / "stdout"));
+        EXPECT_EQ(result.err, test::read_file(kept / "stderr"));
+        EXPECT_EQ(std::to_string(result.status) + "\n", test::read_file(kept / "status"));
+        ++cases;
+    }
+    EXPECT_GE(cases, 8u);
+}
+
+// A programmer reads back the whole chip: when every byte past the image is blank, one line
+// says so in place of a line for each blank slot, and the images agree when the image's bytes
+// do. Anything else past the end, or a read-back that is shorter, is a difference as before.
+TEST_F(Ztimage, DiffTakesAReadBackOfTheWholeChip)
+{
+    write("ZT310.prg", "1 433125 145000\n2 216000 0\n");
+    const std::string image = program();
+    std::string changed = image;
+    changed[16] = '\xF1';
+    struct Case {
+        std::string name;
+        std::string readback;
+        std::string out;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"8 KiB, blank past the image", image + blank_slots(256),
+         "READBACK.bin: 4096 bytes past the image's end, all blank (0xFF)\n", 0},
+        {"32 KiB, blank past the image", image + blank_slots(1792),
+         "READBACK.bin: 28672 bytes past the image's end, all blank (0xFF)\n", 0},
+        {"a slot that differs, blank past the image", changed + blank_slots(256),
+         "channel 2: 216000 0 -> 216000 125\n"
+         "READBACK.bin: 4096 bytes past the image's end, all blank (0xFF)\n",
+         1},
+        {"a record past the image", image + blank_slots(255) + test::slot_of(0, 0),
+         [] {
+             std::string lines;
+             for (int channel = 257; channel < 512; ++channel) {
+                 lines += "channel " + std::to_string(channel) + ": absent -> blank\n";
+             }
+             return lines + "channel 512: absent -> 216000 0\nlength: 4096 bytes -> 8192 bytes\n";
+         }(),
+         1},
+        {"shorter than the image", image.substr(0, 4080),
+         "channel 256: blank -> absent\nlength: 4096 bytes -> 4080 bytes\n", 1},
+    };
+    write("ZT310.bin", image);
+    for (const Case& c : cases) {
+        write("READBACK.bin", c.readback);
+        const auto result = run({"diff", "ZT310.bin", "READBACK.bin"});
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+    }
+    // The read-back named as given; from standard input, as diagnostics name it.
+    const auto from_input = run({"diff", "ZT310.bin", "-"}, image + blank_slots(256));
+    EXPECT_EQ(from_input.out, "<stdin>: 4096 bytes past the image's end, all blank (0xFF)\n");
+    EXPECT_EQ(from_input.status, 0);
+    // The other way round, the image is longer: a difference.
+    write("READBACK.bin", image + blank_slots(256));
+    const auto reversed = run({"diff", "READBACK.bin", "ZT310.bin"});
+    EXPECT_EQ(reversed.status, 1);
+    EXPECT_TRUE(reversed.out.ends_with("length: 8192 bytes -> 4096 bytes\n")) << reversed.out;
+}
+
 // The last slot a list can name: its image is the longest, 32768 bytes, and list gives the line
 // from which ztprog makes it again.
 TEST_F(Ztimage, ListsChannel2048AndZtprogMakesItsImageAgain)
@@ -376,6 +455,78 @@ TEST_F(Ztimage, HelpAndVersionGoToStandardOutput)
     const auto result = run({"--version"});
     EXPECT_EQ(result.out, "ztimage " ZT_VERSION "\n");
     EXPECT_EQ(result.status, 0);
+}
+
+// The words of one roff request line of a synopsis: `.B a b` joins its words with blanks,
+// `.BR a b` (and the other two-font requests) runs them together; "\-" is a minus, quotes group.
+std::string roff_words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    const std::size_t space = line.find(' ');
+    for (std::size_t i = space == std::string::npos ? line.size() : space + 1; i < line.size();
+         ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ' ' && !quoted) {
+            words.push_back(std::move(word));
+            word.clear();
+        } else if (c == '\\' && i + 1 < line.size() && line[i + 1] == '-') {
+            word += '-';
+            ++i;
+        } else {
+            word += c;
+        }
+    }
+    words.push_back(std::move(word));
+    const std::string request = line.substr(0, space);
+    const std::string joint = request.size() == 2 ? " " : "";
+    std::string text;
+    for (const std::string& w : words) {
+        text += (text.empty() ? "" : joint) + w;
+    }
+    return text;
+}
+
+// The synopsis of man/ztimage.1, one line per form of the command, in plain text.
+std::vector<std::string> manual_synopsis()
+{
+    const std::string page = test::read_file(fs::path(MAN_DIR) / "ztimage.1");
+    const std::size_t begin = page.find(".SH SYNOPSIS\n");
+    const std::size_t end = page.find("\n.SH ", begin + 1);
+    EXPECT_NE(begin, std::string::npos);
+    std::vector<std::string> forms(1);
+    std::size_t at = page.find('\n', begin) + 1;
+    while (at < end) {
+        const std::size_t lf = page.find('\n', at);
+        const std::string line = page.substr(at, lf - at);
+        at = lf + 1;
+        if (line == ".br") {
+            forms.emplace_back();
+        } else {
+            forms.back() += (forms.back().empty() ? "" : " ") + roff_words(line);
+        }
+    }
+    return forms;
+}
+
+// The usage that the program prints is the synopsis of its manual page, form for form.
+TEST_F(Ztimage, GivesTheSynopsisOfItsManualPage)
+{
+    std::vector<std::string> usage_forms;
+    const auto result = run({"--help"});
+    const std::string text = result.out.substr(result.out.find("usage: "));
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lf = text.find('\n', at);
+        std::string line = text.substr(at, lf - at);
+        at = lf + 1;
+        line.erase(0, line.find("ztimage"));
+        usage_forms.push_back(line);
+    }
+    EXPECT_EQ(usage_forms, manual_synopsis());
+    EXPECT_EQ(usage_forms.size(), 5u);
 }
 
 TEST_F(Ztimage, RefusesABadCommandLineWithTheUsage)

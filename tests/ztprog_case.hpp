@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -78,11 +79,12 @@ std::string prompts(int count);
 std::string echo(std::string_view record);
 // The closing report of a run that programmed `count` channels.
 std::string report(std::string_view model, std::size_t count);
+// The line on standard error that says the list ends early at `line` of the file `list_name`.
+std::string early_end(std::string_view list_name, std::uint64_t line);
 // The bytes an echo line's record shows.
 std::string record_bytes(std::string_view record);
 // An image of `size` bytes, blank but for the given channels' records.
 std::string image_with(std::initializer_list<std::pair<int, std::string_view>> slots,
                        std::size_t size = 4096);
-inline const std::string blank_image(4096, '\xFF');
 
 } // namespace zt::test

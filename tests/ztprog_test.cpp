@@ -79,6 +79,62 @@ ZtprogCase long_list_case()
             .made = {file("ZT310.bin", image)}};
 }
 
+// How a list ends: early, at a line that is no entry with text on it or behind it, which
+// standard error names after any channel warning; or simply, which nothing names. Standard
+// output, the image and the status are the same either way.
+struct EndCase {
+    std::string name;
+    std::string list;  // after the entry "1 216000 0" on line 1, unless it begins with '!'
+    bool entry = true; // the list begins with the entry
+    std::uint64_t early_end_line = 0;
+    std::string warnings{}; // the channel warnings before it
+};
+
+std::vector<ZtprogCase> end_cases()
+{
+    const std::vector<EndCase> table = {
+        {"EndsEarlyAtAHeading", "channel first second\n1 216000 0\n", false, 1},
+        {"EndsEarlyAtAHeadingAlone", "channel first second\n", false, 1},
+        {"EndsEarlyAtABlankFirstLine", "\n1 216000 0\n", false, 1},
+        {"EndsEarlyAtABlankLineBetweenTwoGroups", "\n2 216125 125\n", true, 2},
+        {"EndsEarlyAtBlankLinesWithTextFarBehind", "\n \t\n\n; more\n", true, 2},
+        {"EndsEarlyAtALineOfTwoNumbers", "2 216125\n", true, 2},
+        {"EndsEarlyAtASignWithoutADigit", "- 2 216125 125\n", true, 2},
+        {"EndsEarlyAtALineCutByAByte26", "2 216125\x1a 125\n", true, 2},
+        {"EndsEarlyAfterAChannelWarning", "0 216000 0\n; more\n", true, 3,
+         "ZT310.bin: channel 0 has no slot; its record was not stored\n"},
+        {"EndsQuietlyAtBlankLinesAfterTheLastEntry", "\n \t\n\n", true, 0},
+        {"EndsQuietlyAtAByte26AfterBlankLines",
+         "\n\n\x1a"
+         "2 216125 125\n",
+         true, 0},
+        {"EndsQuietlyAtAByte26AfterTheLastEntry", "\x1a; the rest\n", true, 0},
+        {"EndsQuietlyAtTheEndOfTheFile", "", true, 0},
+    };
+    std::vector<ZtprogCase> cases;
+    for (const EndCase& c : table) {
+        const bool channel_0 = !c.warnings.empty();
+        std::string out = prompts(1);
+        if (c.entry) {
+            out += echo(record_216000_0);
+        }
+        if (channel_0) {
+            out += echo(record_216000_0);
+        }
+        out += report("ZT310", (c.entry ? 1u : 0u) + (channel_0 ? 1u : 0u));
+        cases.push_back(
+            {.name = c.name,
+             .before = {file("ZT310.prg", (c.entry ? "1 216000 0\n" : "") + c.list)},
+             .input = "1\n",
+             .out = out,
+             .err = c.warnings +
+                    (c.early_end_line == 0 ? "" : early_end("ZT310.prg", c.early_end_line)),
+             .made = {
+                 file("ZT310.bin", c.entry ? image_with({{1, record_216000_0}}) : blank_image)}});
+    }
+    return cases;
+}
+
 std::vector<ZtprogCase> cases_as_written()
 {
     std::vector<ZtprogCase> cases{
@@ -158,6 +214,7 @@ std::vector<ZtprogCase> cases_as_written()
          .input = "2\r\n",
          .out = prompts(1) + echo(record_216000_0) + echo(record_216125_125) +
                 echo(record_216250_250) + report("ZT870", 3),
+         .err = early_end("ZT870.prg", 4),
          .made = {file(
              "ZT870.bin",
              image_with({{1, record_216000_0}, {2, record_216125_125}, {3, record_216250_250}}))}},
@@ -196,6 +253,9 @@ std::vector<ZtprogCase> cases_as_written()
         cases.push_back(answer_case(input, prompt_count, model));
     }
     cases.push_back(long_list_case());
+    for (ZtprogCase& end_case : end_cases()) {
+        cases.push_back(std::move(end_case));
+    }
     return cases;
 }
 

@@ -6,7 +6,6 @@
 #include "ztimage/list.hpp"
 #include "ztimage/show.hpp"
 
-#include <charconv>
 #include <memory>
 
 namespace zt::web {
@@ -42,26 +41,13 @@ ListedImage listed_image(std::span<const std::uint8_t> image, std::string_view n
 }
 
 ImageDifference image_difference(std::span<const std::uint8_t> before,
-                                 std::span<const std::uint8_t> after)
+                                 std::span<const std::uint8_t> after, std::string_view after_name)
 {
     ImageDifference difference;
-    difference.text = written([&](BufferedWriter& out) { diff_images(before, after, out); });
-    // Each differing slot has a line "channel N: ...".
-    constexpr std::string_view lead = "channel ";
-    std::string_view text = difference.text;
-    while (!text.empty()) {
-        const std::size_t lf = text.find('\n');
-        const std::string_view line = text.substr(0, lf);
-        text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
-        std::size_t channel = 0;
-        if (line.starts_with(lead)) {
-            const char* digits = line.data() + lead.size();
-            const auto [end, error] = std::from_chars(digits, line.data() + line.size(), channel);
-            if (error == std::errc() && end != digits && end != line.data() + line.size() &&
-                *end == ':') {
-                difference.channels.push_back(channel);
-            }
-        }
+    difference.text =
+        written([&](BufferedWriter& out) { diff_images(before, after, after_name, out); });
+    for (const SlotDifference& slot : compare_images(before, after).slots) {
+        difference.channels.push_back(slot.channel);
     }
     return difference;
 }

@@ -24,12 +24,13 @@ struct ListedImage {
 };
 ListedImage listed_image(std::span<const std::uint8_t> image, std::string_view name);
 
-// `ztimage diff OLD NEW`, and the channels its lines name, in its order.
+// `ztimage diff OLD NEW` (NEW the file `after_name`), and the channels whose slots differ, in
+// slot order, from the same comparison.
 struct ImageDifference {
     std::string text;
     std::vector<std::size_t> channels;
 };
 ImageDifference image_difference(std::span<const std::uint8_t> before,
-                                 std::span<const std::uint8_t> after);
+                                 std::span<const std::uint8_t> after, std::string_view after_name);
 
 } // namespace zt::web

@@ -1,9 +1,11 @@
 #include "web/list_analysis.hpp"
 
+#include "convert/conversion.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
-#include "run/programming_run.hpp"
+#include "platform/text_bytes.hpp"
 #include "ztimage/check.hpp"
+#include "ztimage/text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,132 +15,97 @@ namespace zt::web {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> severity_names{"note", "warning", "error"};
-
-// The image of the conversion, and the channel of every entry in list order: entry i stands on
-// line i + 1, as the list's entries are its first lines.
-struct RecordingImage {
-    ImageBytes& image;
-    std::vector<std::int16_t>& channels;
-
-    bool place_record(std::int16_t channel, const ChannelRecord& record)
-    {
-        channels.push_back(channel);
-        return image.place_record(channel, record);
-    }
-};
-
-// Text written through a BufferedWriter, which holds 64 KiB and so is kept off the stack.
-class TextOutput {
-public:
-    TextOutput() : writer_(std::make_unique<BufferedWriter>(sink_, false)) {}
-    BufferedWriter& writer() { return *writer_; }
-    std::string take()
-    {
-        writer_->flush();
-        return sink_.text();
-    }
-
-private:
-    StringSink sink_;
-    std::unique_ptr<BufferedWriter> writer_;
-};
-
-std::vector<std::string_view> lines_of(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t lf = text.find('\n');
-        lines.push_back(text.substr(0, lf));
-        text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
-    }
-    return lines;
-}
-
 void check(const ListDocument& list, std::string_view list_name, ListAnalysis& analysis)
 {
-    TextOutput report;
     MemorySource source(list.text());
-    const CheckOutcome outcome = check_list(source, list_name, report.writer());
+    StringSink lines;
+    const auto writer = std::make_unique<BufferedWriter>(lines, false); // 64 KiB: off the stack
+    const CheckOutcome outcome = check_list(source, [&](const Finding& finding) {
+        const std::size_t begin = lines.text().size();
+        write_finding(*writer, list_name, finding);
+        writer->flush();
+        const std::size_t end = lines.text().size() - 1; // before the line end
+        analysis.diagnostics.push_back({finding, lines.text().substr(begin, end - begin)});
+    });
     analysis.errors = outcome.counts.errors;
     analysis.warnings = outcome.counts.warnings;
-    const std::string text = report.take();
-    for (const std::string_view line : lines_of(text)) {
-        Diagnostic diagnostic;
-        if (parse_diagnostic(line, list_name, diagnostic)) {
-            analysis.diagnostics.push_back(std::move(diagnostic));
-        } else {
-            analysis.counts_line = line;
-        }
+    StringWriter counts;
+    write_check_counts(counts.writer(), outcome.counts);
+    analysis.counts_line = counts.take();
+    if (!analysis.counts_line.empty()) {
+        analysis.counts_line.pop_back();
     }
 }
 
-std::vector<std::int16_t> convert(const ListDocument& list, std::string_view model,
-                                  ListAnalysis& analysis)
+std::vector<ConvertedEntry> convert(const ListDocument& list, std::string_view model,
+                                    ListAnalysis& analysis)
 {
-    TextOutput out;
-    TextOutput warnings;
-    std::vector<std::int16_t> channels;
-    RecordingImage image{analysis.image, channels};
+    const Model chosen = model_named(model).value_or(models.front());
     MemorySource source(list.text());
-    const auto reader = std::make_unique<ChannelListReader>();
-    reader->open(source);
-    const std::string image_name = std::string(model) + ".bin";
-    analysis.entries = convert_list(*reader, image, out.writer(), warnings.writer(), image_name);
-    analysis.ending = reader->ending();
-    reader->close();
-    print_report(out.writer(), model, analysis.entries);
-    analysis.console = out.take();
-    analysis.warning_text = warnings.take();
+    const std::unique_ptr<Conversion> conversion = convert_in_memory(source, chosen);
+    analysis.entries = conversion->end.programmed_count;
+    analysis.ending = conversion->end.ending;
+    analysis.early_end_line = conversion->end.early_end_line;
+    analysis.image = conversion->image;
+    analysis.console = std::move(conversion->console);
+    analysis.warning_text = std::move(conversion->warnings);
     for (std::size_t at = 0; at < analysis.console.size();) {
         analysis.console_starts.push_back(at);
         const std::size_t lf = analysis.console.find('\n', at);
         at = lf == std::string::npos ? analysis.console.size() : lf + 1;
     }
-    return channels;
+    return std::move(conversion->entries);
 }
 
-// How the reader took each row: the entries first, then the line that ended the list (unless
-// the text ran out, or a byte 26 cut it behind the last entry's numbers), then the rest.
-void mark_rows(const ListDocument& list, ListAnalysis& analysis)
+// How the reader took each row: the entries on the lines it read them from, then the line that
+// ended the list (unless the text ran out, or a byte 26 cut it behind the last entry's numbers),
+// then the rest.
+void mark_rows(const ListDocument& list, const std::vector<ConvertedEntry>& entries,
+               ListAnalysis& analysis)
 {
     analysis.row_flags.assign(list.row_count(), row_flag::unread);
-    const auto entries =
-        static_cast<std::size_t>(std::min<std::uint64_t>(analysis.entries, list.row_count()));
-    std::fill_n(analysis.row_flags.begin(), entries, row_flag::entry);
+    for (const ConvertedEntry& entry : entries) {
+        if (entry.line <= list.row_count()) {
+            analysis.row_flags[static_cast<std::size_t>(entry.line - 1)] = row_flag::entry;
+        }
+    }
     const ListEnding& ending = analysis.ending;
+    const std::uint64_t last_entry_line = entries.empty() ? 0 : entries.back().line;
     const bool cut_behind_last_entry =
-        ending.reason == ListEnd::ctrl_z && ending.ctrl_z_line == analysis.entries;
-    if (ending.reason != ListEnd::end_of_file && !cut_behind_last_entry &&
-        entries < list.row_count()) {
-        analysis.row_flags[entries] = row_flag::ending;
+        ending.reason == ListEnd::ctrl_z && ending.ctrl_z_line == last_entry_line;
+    if (ending.reason != ListEnd::end_of_file && !cut_behind_last_entry && ending.line >= 1 &&
+        ending.line <= list.row_count()) {
+        analysis.row_flags[static_cast<std::size_t>(ending.line - 1)] = row_flag::ending;
     }
     for (const Diagnostic& diagnostic : analysis.diagnostics) {
-        if (diagnostic.line == 0 || diagnostic.line > list.row_count()) {
+        const std::uint64_t line = diagnostic.finding.line;
+        if (line == 0 || line > list.row_count()) {
             continue; // "the list gives no entries" may stand on the line after the last
         }
-        std::uint8_t& flags = analysis.row_flags[static_cast<std::size_t>(diagnostic.line - 1)];
-        const auto worst = std::max<unsigned>(flags >> row_flag::severity_shift,
-                                              static_cast<unsigned>(diagnostic.severity));
+        std::uint8_t& flags = analysis.row_flags[static_cast<std::size_t>(line - 1)];
+        const auto worst =
+            std::max<unsigned>(flags >> row_flag::severity_shift,
+                               static_cast<unsigned>(diagnostic.finding.severity) + 1);
         flags = static_cast<std::uint8_t>((flags & 0x0Fu) | worst << row_flag::severity_shift);
     }
 }
 
 // Which line each slot's record comes from, and which entries later lines replace.
-void map_slots(const std::vector<std::int16_t>& channels, ListAnalysis& analysis)
+void map_slots(const std::vector<ConvertedEntry>& entries, ListAnalysis& analysis)
 {
     std::vector<std::uint64_t> last_line(highest_channel + 1, 0);
     std::vector<std::uint64_t> replaced(highest_channel + 1, 0);
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        if (has_slot(channels[i])) {
-            const auto channel = static_cast<std::size_t>(channels[i]);
+    for (const ConvertedEntry& entry : entries) {
+        if (has_slot(entry.channel)) {
+            const auto channel = static_cast<std::size_t>(entry.channel);
             replaced[channel] += last_line[channel] != 0 ? 1u : 0u;
-            last_line[channel] = i + 1;
+            last_line[channel] = entry.line;
         }
     }
-    for (std::size_t i = 0; i < channels.size() && i < analysis.row_flags.size(); ++i) {
-        if (has_slot(channels[i]) && last_line[static_cast<std::size_t>(channels[i])] != i + 1) {
-            analysis.row_flags[i] |= row_flag::replaced;
+    for (const ConvertedEntry& entry : entries) {
+        if (has_slot(entry.channel) && entry.line <= analysis.row_flags.size() &&
+            last_line[static_cast<std::size_t>(entry.channel)] != entry.line) {
+            analysis.row_flags[static_cast<std::size_t>(entry.line - 1)] |= row_flag::replaced;
         }
     }
     for (const Slot slot : ImageSlots(analysis.image.bytes())) {
@@ -153,8 +120,7 @@ void map_slots(const std::vector<std::int16_t>& channels, ListAnalysis& analysis
 
 bool is_control(std::uint8_t b)
 {
-    return (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 26) ||
-           b == 0x7F;
+    return (b < 0x20 && !text_bytes::is_white(b) && b != text_bytes::end_of_text) || b == 0x7F;
 }
 
 // Whether the reader takes at least one entry from `bytes`, as ztprog would.
@@ -171,33 +137,13 @@ bool reads_an_entry(std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-bool parse_diagnostic(std::string_view text, std::string_view name, Diagnostic& diagnostic)
+std::optional<Severity> worst_severity(std::uint8_t flags)
 {
-    if (!text.starts_with(name) || text.size() <= name.size() || text[name.size()] != ':') {
-        return false;
+    const unsigned worst = flags >> row_flag::severity_shift;
+    if (worst == 0) {
+        return std::nullopt;
     }
-    std::string_view rest = text.substr(name.size() + 1);
-    std::uint64_t line = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), line);
-    if (error != std::errc() || end == rest.data()) {
-        return false;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
-    if (!rest.starts_with(": ")) {
-        return false;
-    }
-    rest.remove_prefix(2);
-    for (std::size_t i = 0; i < severity_names.size(); ++i) {
-        const std::string_view severity = severity_names[i];
-        if (rest.starts_with(severity) && rest.substr(severity.size()).starts_with(": ")) {
-            diagnostic.line = line;
-            diagnostic.severity = static_cast<Severity>(i + 1);
-            diagnostic.text = text;
-            diagnostic.message_at = text.size() - rest.size() + severity.size() + 2;
-            return true;
-        }
-    }
-    return false;
+    return static_cast<Severity>(worst - 1);
 }
 
 std::unique_ptr<ListAnalysis> analyse_list(const ListDocument& list, std::string_view list_name,
@@ -205,9 +151,9 @@ std::unique_ptr<ListAnalysis> analyse_list(const ListDocument& list, std::string
 {
     auto analysis = std::make_unique<ListAnalysis>();
     check(list, list_name, *analysis);
-    const std::vector<std::int16_t> channels = convert(list, model, *analysis);
-    mark_rows(list, *analysis);
-    map_slots(channels, *analysis);
+    const std::vector<ConvertedEntry> entries = convert(list, model, *analysis);
+    mark_rows(list, entries, *analysis);
+    map_slots(entries, *analysis);
     return analysis;
 }
 

@@ -1,9 +1,11 @@
 // What the browser page shows of a list: everything ztprog and `ztimage check` make of it, from
 // their own code, and where on the list each thing stands.
 //
-//   the diagnostics   check_list(), the lines `ztimage check` prints, each tied to its row
-//   the console       convert_list() and print_report(), what ztprog prints after its prompt
-//   the warnings      what ztprog writes to standard error (channels that have no slot)
+//   the diagnostics   check_list()'s findings, each tied to its row, with the line that
+//                     `ztimage check` prints for it
+//   the console       convert_in_memory(), what ztprog prints after its prompt
+//   the warnings      what ztprog writes to standard error (channels that have no slot, the
+//                     line at which the list ends early)
 //   the image         the bytes ztprog writes, from the same conversion
 //   the rows          which rows the reader reads as entries, which one ends the list and which
 //                     it never reads; which entries a later line for the same channel replaces
@@ -14,10 +16,12 @@
 #include "image/image_file.hpp"
 #include "image/image_slots.hpp"
 #include "web/list_document.hpp"
+#include "ztimage/check.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,19 +29,12 @@
 
 namespace zt::web {
 
-enum class Severity : std::uint8_t { none, note, warning, error };
-
-// One line of `ztimage check`: "NAME:LINE: SEVERITY: MESSAGE".
+// One finding of `ztimage check`, and its line as ztimage prints it:
+// "NAME:LINE: SEVERITY: MESSAGE".
 struct Diagnostic {
-    std::uint64_t line = 0;
-    Severity severity = Severity::none;
-    std::string text;           // the whole line, as the check printed it
-    std::size_t message_at = 0; // where MESSAGE begins in it
+    Finding finding;
+    std::string text;
 };
-
-// Reads a line of check_list()'s output about the list `name`. False for any other line, the
-// counts line among them.
-bool parse_diagnostic(std::string_view text, std::string_view name, Diagnostic& diagnostic);
 
 // A row's flags: how the reader takes it, and the worst diagnostic on it.
 namespace row_flag {
@@ -46,8 +43,11 @@ inline constexpr std::uint8_t ending = 1;     // the line that ends the list, or
 inline constexpr std::uint8_t unread = 2;     // behind the end of the list: never read
 inline constexpr std::uint8_t how_read = 3;   // the mask of the three above
 inline constexpr std::uint8_t replaced = 4;   // an entry whose record a later line replaces
-inline constexpr unsigned severity_shift = 4; // the worst Severity of its diagnostics, 2 bits
+inline constexpr unsigned severity_shift = 4; // 1 + the worst Severity of its diagnostics, or 0
 } // namespace row_flag
+
+// The worst severity of a row's diagnostics, from its flags; nothing for a row without any.
+std::optional<Severity> worst_severity(std::uint8_t flags);
 
 // A slot of the image as the map shows it.
 struct SlotView {
@@ -65,6 +65,7 @@ struct ListAnalysis {
 
     std::uint64_t entries = 0;
     ListEnding ending;
+    std::uint64_t early_end_line = 0;        // the line at which the list ends early, or 0
     std::string console;                     // the echo lines and the report
     std::vector<std::size_t> console_starts; // where each of its lines begins
     std::string warning_text;                // ztprog's standard error

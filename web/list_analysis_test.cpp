@@ -1,5 +1,8 @@
 #include "web/list_analysis.hpp"
 
+#include "platform/buffered_writer.hpp"
+#include "platform/byte_stream.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,20 +17,26 @@ std::span<const std::uint8_t> bytes_of(const std::string& text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-TEST(ParseDiagnostic, ReadsTheLinesOfTheCheckAboutItsList)
+TEST(ListAnalysis, EachDiagnosticIsAFindingWithTheLineCheckPrintsForIt)
 {
-    Diagnostic d;
-    ASSERT_TRUE(parse_diagnostic("a:b.prg:12: warning: channel 5 is given again", "a:b.prg", d));
-    EXPECT_EQ(d.line, 12u);
-    EXPECT_EQ(d.severity, Severity::warning);
-    EXPECT_EQ(d.text.substr(d.message_at), "channel 5 is given again");
-    ASSERT_TRUE(parse_diagnostic("ZT310.prg:1: note: n", "ZT310.prg", d));
-    EXPECT_EQ(d.severity, Severity::note);
-    for (const std::string line :
-         {"3 entries, 1 errors, 1 warnings", "ZT870.prg:1: error: x", "ZT310.prg:: error: x",
-          "ZT310.prg:1: fatal: x", "ZT310.prg:1 error: x", "ZT310.prg"}) {
-        EXPECT_FALSE(parse_diagnostic(line, "ZT310.prg", d)) << line;
+    const std::string text = "1 433125 0\n1 433250 0\n0 1 2\n5 433125 145000abc\n\nx\n";
+    ListDocument list;
+    list.assign(text);
+    const auto analysis = analyse_list(list, "a:b.prg", "ZT310");
+    StringWriter printed;
+    MemorySource source(text);
+    check_list(source, "a:b.prg", printed.writer());
+    std::string lines;
+    for (const Diagnostic& d : analysis->diagnostics) {
+        lines += d.text + "\n";
+        EXPECT_TRUE(d.text.starts_with("a:b.prg:" + std::to_string(d.finding.line) + ": " +
+                                       std::string(severity_name(d.finding.severity)) + ": " +
+                                       d.finding.message))
+            << d.text;
     }
+    EXPECT_EQ(lines + analysis->counts_line + "\n", printed.take());
+    ASSERT_GE(analysis->diagnostics.size(), 4u);
+    EXPECT_EQ(analysis->diagnostics[0].finding.kind, FindingKind::channel_again);
 }
 
 std::vector<std::uint8_t> flags_of(const std::string& text)
@@ -39,7 +48,7 @@ std::vector<std::uint8_t> flags_of(const std::string& text)
 
 constexpr std::uint8_t severity(Severity s)
 {
-    return static_cast<std::uint8_t>(static_cast<unsigned>(s) << row_flag::severity_shift);
+    return static_cast<std::uint8_t>((static_cast<unsigned>(s) + 1) << row_flag::severity_shift);
 }
 
 TEST(ListAnalysis, TellsHowTheReaderTakesEachRow)

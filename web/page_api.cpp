@@ -7,7 +7,9 @@
 // rows, diagnostics, slots and severities by name, no mask or number that the page must know;
 // zt_info() tells the models, their files and the map's shape once. The list's text and the image
 // come as the bytes themselves, and only when the page asks for them (to download them).
+#include "convert/models.hpp"
 #include "web/csv_table.hpp"
+#include "web/explanations.hpp"
 #include "web/image_view.hpp"
 #include "web/json_text.hpp"
 #include "web/list_analysis.hpp"
@@ -56,15 +58,27 @@ struct OpenedImage {
     std::string bytes;
 };
 
-// The models the page offers, each named as ztprog names it, and its two files.
-constexpr std::array<std::string_view, 2> model_names{"ZT310", "ZT870"};
 constexpr std::size_t map_columns = 16;       // slots a row of the slot map shows
 constexpr std::size_t narrow_map_columns = 8; // on a screen as narrow as a phone's
 
-std::string_view severity_name(Severity severity)
+// A row's worst severity by name; empty for a row without diagnostics.
+std::string_view worst_name(std::uint8_t flags)
 {
-    constexpr std::array<std::string_view, 4> names{"", "note", "warning", "error"};
-    return names[static_cast<std::size_t>(severity)];
+    const std::optional<Severity> worst = worst_severity(flags);
+    return worst ? severity_name(*worst) : std::string_view();
+}
+
+// A diagnostic's fields: where it stands, how much it weighs, its kind, check's line or just
+// its message, and its explanation in plain words.
+void write_diagnostic(JsonWriter& json, const Diagnostic& d, bool whole_line)
+{
+    json.begin_object()
+        .field("line", d.finding.line)
+        .field("severity", severity_name(d.finding.severity))
+        .field("kind", finding_kind_name(d.finding.kind))
+        .field("text", whole_line ? std::string_view(d.text) : std::string_view(d.finding.message))
+        .field("explanation", explanation_of(d.finding.kind))
+        .end_object();
 }
 
 std::string_view how_read_name(std::uint8_t flags)
@@ -137,10 +151,8 @@ class Page {
 public:
     std::string result;
 
-    void set_model(std::string_view model)
-    {
-        model_ = model == model_names[1] ? model_names[1] : model_names[0];
-    }
+    // An unknown name is the first model.
+    void set_model(std::string_view name) { model_ = model_named(name).value_or(models.front()); }
 
     void info();
     void open_list(std::string_view bytes, std::string_view name, bool dropped);
@@ -182,7 +194,7 @@ public:
 private:
     [[nodiscard]] std::string list_name() const
     {
-        return editor_.name().empty() ? std::string(model_) + ".prg" : editor_.name();
+        return editor_.name().empty() ? std::string(model_.list_file) : editor_.name();
     }
     void outcome_of_replacing(bool had_changes)
     {
@@ -207,7 +219,7 @@ private:
     }
 
     ListEditor editor_;
-    std::string_view model_ = model_names[0];
+    Model model_ = models.front();
     std::unique_ptr<ListAnalysis> analysis_;
     std::vector<std::size_t> by_line_; // the diagnostics' indices, in line order
     bool quiet_ = false;               // the diagnostics are not shown
@@ -220,12 +232,11 @@ void Page::info()
     result.clear();
     JsonWriter json(result);
     json.begin_object().key("models").begin_array();
-    for (const std::string_view model : model_names) {
-        const std::string name(model);
+    for (const Model& model : models) {
         json.begin_object()
-            .field("name", name)
-            .field("list", name + ".prg")
-            .field("image", name + ".bin")
+            .field("name", model.name)
+            .field("list", model.list_file)
+            .field("image", model.image_file)
             .end_object();
     }
     json.end_array()
@@ -279,17 +290,16 @@ void Page::analyse()
 {
     const std::string name = list_name();
     const ListDocument& list = editor_.document();
-    analysis_ = analyse_list(list, name, model_);
+    analysis_ = analyse_list(list, name, model_.name);
     const ListAnalysis& a = *analysis_;
     by_line_.resize(a.diagnostics.size());
     std::iota(by_line_.begin(), by_line_.end(), std::size_t{0});
     std::stable_sort(by_line_.begin(), by_line_.end(), [&](std::size_t x, std::size_t y) {
-        return a.diagnostics[x].line < a.diagnostics[y].line;
+        return a.diagnostics[x].finding.line < a.diagnostics[y].finding.line;
     });
     std::string slots;
     JsonWriter slots_json(slots);
     write_slots(slots_json, a.slots, {});
-    const std::string model(model_);
     // A list begun here and not yet typed in is told nothing: there is nothing to check yet.
     quiet_ = editor_.name().empty() && list.text().empty();
     result.clear();
@@ -305,9 +315,9 @@ void Page::analyse()
         .field("consoleLines", a.console_starts.size())
         .field("warningText", a.warning_text)
         .field("listName", name)
-        .field("model", model)
-        .field("imageFile", model + ".bin")
-        .field("listFile", model + ".prg")
+        .field("model", model_.name)
+        .field("imageFile", model_.image_file)
+        .field("listFile", model_.list_file)
         .field("imageSlots", a.slots.size())
         .field("crlf", list.line_end() == "\r\n")
         .field("canUndo", editor_.can_undo())
@@ -328,15 +338,11 @@ void Page::write_messages(JsonWriter& json, std::size_t row)
     json.key("messages").begin_array();
     if (analysis_) {
         const auto& all = analysis_->diagnostics;
-        auto at =
-            std::lower_bound(by_line_.begin(), by_line_.end(), row + 1,
-                             [&](std::size_t i, std::size_t line) { return all[i].line < line; });
-        for (; at != by_line_.end() && all[*at].line == row + 1; ++at) {
-            const Diagnostic& d = all[*at];
-            json.begin_object()
-                .field("severity", severity_name(d.severity))
-                .field("text", std::string_view(d.text).substr(d.message_at))
-                .end_object();
+        auto at = std::lower_bound(
+            by_line_.begin(), by_line_.end(), row + 1,
+            [&](std::size_t i, std::size_t line) { return all[i].finding.line < line; });
+        for (; at != by_line_.end() && all[*at].finding.line == row + 1; ++at) {
+            write_diagnostic(json, all[*at], false);
         }
     }
     json.end_array();
@@ -361,11 +367,10 @@ void Page::rows(std::size_t first, std::size_t count)
         for (std::size_t cell = 0; cell < cell_count; ++cell) {
             json.string(cell_problem(cells, cell));
         }
-        const auto worst = static_cast<Severity>(flags >> row_flag::severity_shift);
         json.end_array()
             .field("read", how_read_name(flags))
             .field("replaced", (flags & row_flag::replaced) != 0)
-            .field("severity", severity_name(worst))
+            .field("severity", worst_name(flags))
             .field("reading", reading_of_row(list.row(row), flags));
         write_messages(json, row);
         json.end_object();
@@ -381,11 +386,7 @@ void Page::diagnostics(std::size_t first, std::size_t count)
     if (analysis_ && !quiet_) {
         const auto& all = analysis_->diagnostics;
         for (std::size_t i = first; i < all.size() && i < first + count; ++i) {
-            json.begin_object()
-                .field("line", all[i].line)
-                .field("severity", severity_name(all[i].severity))
-                .field("text", all[i].text)
-                .end_object();
+            write_diagnostic(json, all[i], true);
         }
     }
     json.end_array();
@@ -461,17 +462,13 @@ void Page::problem_after(std::size_t row)
         return;
     }
     const auto& all = analysis_->diagnostics;
-    auto at = std::upper_bound(by_line_.begin(), by_line_.end(), row + 1,
-                               [&](std::size_t line, std::size_t i) { return line < all[i].line; });
+    auto at = std::upper_bound(
+        by_line_.begin(), by_line_.end(), row + 1,
+        [&](std::size_t line, std::size_t i) { return line < all[i].finding.line; });
     if (at == by_line_.end()) {
         at = by_line_.begin();
     }
-    const Diagnostic& d = all[*at];
-    json.begin_object()
-        .field("line", d.line)
-        .field("severity", severity_name(d.severity))
-        .field("text", d.text)
-        .end_object();
+    write_diagnostic(json, all[*at], true);
 }
 
 void Page::sort_by_channel()
@@ -522,7 +519,7 @@ void Page::image_report()
         .key("compare");
     if (images_[1]) {
         const ImageDifference difference =
-            image_difference(bytes_of(image.bytes), bytes_of(images_[1]->bytes));
+            image_difference(bytes_of(image.bytes), bytes_of(images_[1]->bytes), images_[1]->name);
         marked = difference.channels;
         std::sort(marked.begin(), marked.end());
         json.begin_object()

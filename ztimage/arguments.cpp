@@ -1,30 +1,10 @@
 #include "ztimage/arguments.hpp"
 
-#include <array>
+#include <algorithm>
 
 namespace zt {
 
-const std::string_view usage_text = "usage: ztimage show [--raw] IMAGE.bin\n"
-                                    "       ztimage list IMAGE.bin\n"
-                                    "       ztimage check LIST.prg\n"
-                                    "       ztimage diff OLD.bin NEW.bin\n"
-                                    "       ztimage --help | --version\n";
-
 namespace {
-
-struct CommandShape {
-    std::string_view name;
-    CommandKind kind;
-    std::size_t files;
-    std::string_view files_wanted; // said when the count is wrong
-};
-
-constexpr std::array<CommandShape, 4> commands{{
-    {"show", CommandKind::show, 1, "show takes one image file"},
-    {"list", CommandKind::list, 1, "list takes one image file"},
-    {"check", CommandKind::check, 1, "check takes one list file, or - for standard input"},
-    {"diff", CommandKind::diff, 2, "diff takes two image files"},
-}};
 
 ParsedArguments usage_error(std::string error)
 {
@@ -33,7 +13,7 @@ ParsedArguments usage_error(std::string error)
 
 ParsedArguments just(CommandKind kind)
 {
-    return {Command{kind, false, {}}, {}};
+    return {Command{kind, false, {}, nullptr}, {}};
 }
 
 // The version and the help command answer alone: a word beside them is a slip worth telling.
@@ -74,21 +54,21 @@ ParsedArguments parse_arguments(std::span<const std::string_view> words)
     if (operands.front() == "help") {
         return alone(CommandKind::help, "help", words);
     }
-    for (const CommandShape& shape : commands) {
-        if (operands.front() != shape.name) {
+    for (const CommandRow& row : command_rows()) {
+        if (operands.front() != row.name) {
             continue;
         }
         operands.erase(operands.begin());
-        if (operands.size() != shape.files) {
-            return usage_error(std::string(shape.files_wanted));
+        if (operands.size() != row.files) {
+            return usage_error(std::string(row.files_wanted));
         }
-        if (raw && shape.kind != CommandKind::show) {
+        if (raw && row.kind != CommandKind::show) {
             return usage_error("--raw goes with show only");
         }
-        if (shape.kind == CommandKind::diff && operands[0] == "-" && operands[1] == "-") {
+        if (std::count(operands.begin(), operands.end(), "-") > 1) {
             return usage_error("standard input can be only one of the two images");
         }
-        return {Command{shape.kind, raw, std::move(operands)}, {}};
+        return {Command{row.kind, raw, std::move(operands), &row}, {}};
     }
     return usage_error("unknown command '" + operands.front() + "'");
 }

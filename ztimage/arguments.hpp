@@ -1,14 +1,11 @@
-// The command line of ztimage:
-//
-//   ztimage show [--raw] IMAGE.bin
-//   ztimage list IMAGE.bin
-//   ztimage check LIST.prg
-//   ztimage diff OLD.bin NEW.bin
-//   ztimage --help | --version
+// The command line of ztimage: a subcommand of the table in ztimage/commands.hpp and its
+// files, or --help or --version alone.
 //
 // Options may stand anywhere after the program's name; "--" ends them, and "-" names standard
 // input.
 #pragma once
+
+#include "ztimage/commands.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -19,12 +16,11 @@
 
 namespace zt {
 
-enum class CommandKind : std::uint8_t { help, version, show, list, check, diff };
-
 struct Command {
     CommandKind kind = CommandKind::help;
-    bool raw = false;               // show the bytes of every slot
-    std::vector<std::string> files; // the operands after the command's name
+    bool raw = false;                // show the bytes of every slot
+    std::vector<std::string> files;  // the operands after the command's name
+    const CommandRow* row = nullptr; // the subcommand's row; none for help and version
 };
 
 // What the words after the program's name ask for; `error` says what is wrong when there is no
@@ -35,8 +31,5 @@ struct ParsedArguments {
 };
 
 ParsedArguments parse_arguments(std::span<const std::string_view> words);
-
-// The synopsis, as the usage error and the help show it.
-extern const std::string_view usage_text;
 
 } // namespace zt

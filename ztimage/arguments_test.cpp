@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,35 @@ TEST(ParseArguments, TakesEachCommandWithItsFilesAndOptions)
         EXPECT_EQ(parsed.command->raw, c.raw) << c.words[0];
         EXPECT_EQ(parsed.command->files, c.files) << c.words[0];
     }
+}
+
+// Every row of the command table is a command that the line takes, with its row, and stands
+// in the usage and the help.
+TEST(CommandTable, GivesEachCommandItsParseItsUsageAndItsHelp)
+{
+    const std::string usage = usage_text();
+    const std::string help = commands_help();
+    for (const CommandRow& row : command_rows()) {
+        std::vector<std::string_view> words{row.name};
+        for (std::size_t i = 0; i < row.files; ++i) {
+            words.push_back(i == 0 ? "a" : "b");
+        }
+        const ParsedArguments parsed = parse_arguments(words);
+        ASSERT_TRUE(parsed.command) << row.name << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->row, &row);
+        EXPECT_EQ(parsed.command->kind, row.kind);
+        words.push_back("c");
+        EXPECT_EQ(parse_arguments(words).error, row.files_wanted);
+        const std::string form =
+            "ztimage " + std::string(row.name) + " " + std::string(row.synopsis);
+        EXPECT_NE(usage.find(form + "\n"), std::string::npos) << form;
+        EXPECT_NE(help.find("  " + std::string(row.name) + " " + std::string(row.synopsis) + "  "),
+                  std::string::npos)
+            << row.name;
+        EXPECT_NE(row.handler, nullptr);
+    }
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'),
+              static_cast<std::ptrdiff_t>(command_rows().size() + 1));
 }
 
 TEST(ParseArguments, SaysWhatIsWrongWithAnyOtherCommandLine)

@@ -4,6 +4,7 @@
 #include "channels/channel_record.hpp"
 #include "image/image_slots.hpp"
 #include "platform/buffer_sizes.hpp"
+#include "platform/text_bytes.hpp"
 #include "ztimage/text.hpp"
 
 #include <array>
@@ -14,23 +15,17 @@ namespace zt {
 
 namespace {
 
-enum class Severity : std::uint8_t { error, warning, note };
-
-constexpr char ctrl_z_byte = 26;
+constexpr char ctrl_z_byte = text_bytes::end_of_text;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // White space, for the question whether anything follows the end of the list: what the reader
 // passes over, the CR it drops, and the byte 26 that old editors leave at the end of a file.
 constexpr bool is_white(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' ||
-           c == ctrl_z_byte;
+    return text_bytes::is_white(c) || c == ctrl_z_byte;
 }
 
-constexpr bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+using text_bytes::is_blank;
 
 // What stands behind the point where the reader stopped: first the rest of the line that ended
 // the list, then the lines after it.
@@ -111,9 +106,9 @@ private:
             i += result_.ctrl_z_on_line ? 1 : 0;
         }
         for (; result_.ctrl_z_on_line && i < lf && !result_.text_after_ctrl_z; ++i) {
-            if (!seen_after_ctrl_z_ && text[i] != '\r') {
+            if (!seen_after_ctrl_z_ && text[i] != text_bytes::carriage_return) {
                 seen_after_ctrl_z_ = true;
-                result_.digit_after_ctrl_z = text[i] >= '0' && text[i] <= '9';
+                result_.digit_after_ctrl_z = text_bytes::is_digit(text[i]);
             }
             result_.text_after_ctrl_z = !is_white(text[i]);
         }
@@ -156,7 +151,7 @@ std::string stuck_text(std::string_view remark)
         if (is_blank(c) || text.size() > shown) {
             break;
         }
-        if (c != '\r') {
+        if (c != text_bytes::carriage_return) {
             text += c;
         }
     }
@@ -169,12 +164,12 @@ std::string stuck_text(std::string_view remark)
 
 class ListCheck {
 public:
-    ListCheck(std::string_view name, BufferedWriter& out) : name_(name), out_(out) {}
+    explicit ListCheck(const FindingHandler& found) : found_(found) {}
 
     CheckOutcome run(ByteSource& source);
 
 private:
-    void report(std::uint64_t line, Severity severity, const std::string& message);
+    void report(std::uint64_t line, Severity severity, FindingKind kind, std::string message);
     void check_entry(const ListLine& line);
     void check_channel(const ListLine& line);
     void check_value(const ValueField& field, std::size_t index, std::int32_t value,
@@ -184,8 +179,7 @@ private:
     void check_ctrl_z(const TextAfterEnd& after, std::uint64_t line);
     void check_ending_line(const ListEnding& ending, const TextAfterEnd& after);
 
-    std::string_view name_;
-    BufferedWriter& out_;
+    const FindingHandler& found_;
     ChannelListReader reader_;
     CheckOutcome outcome_;
     bool no_entries_told_ = false;
@@ -207,25 +201,12 @@ CheckOutcome ListCheck::run(ByteSource& source)
         check_end(ending);
     }
     reader_.close();
-    if (outcome_.read_error != 0) {
-        return outcome_;
-    }
-    const CheckCounts& counts = outcome_.counts;
-    out_.put_line(std::to_string(counts.entries) + " entries, " + std::to_string(counts.errors) +
-                  " errors, " + std::to_string(counts.warnings) + " warnings");
     return outcome_;
 }
 
-void ListCheck::report(std::uint64_t line, Severity severity, const std::string& message)
+void ListCheck::report(std::uint64_t line, Severity severity, FindingKind kind, std::string message)
 {
-    static constexpr std::array<std::string_view, 3> names{"error", "warning", "note"};
-    out_.put(name_);
-    out_.put(":");
-    out_.put_number(line);
-    out_.put(": ");
-    out_.put(names[static_cast<std::size_t>(severity)]);
-    out_.put(": ");
-    out_.put_line(message);
+    found_(Finding{line, severity, kind, std::move(message)});
     if (severity == Severity::error) {
         ++outcome_.counts.errors;
     } else if (severity == Severity::warning) {
@@ -237,7 +218,7 @@ void ListCheck::check_entry(const ListLine& line)
 {
     ++outcome_.counts.entries;
     if (line.stray_cr == StrayCr::in_numbers) {
-        report(line.number, Severity::warning,
+        report(line.number, Severity::warning, FindingKind::cr_in_numbers,
                "a CR that does not stand before an LF does not end the line; the text on either "
                "side of it runs together");
     }
@@ -254,21 +235,22 @@ void ListCheck::check_channel(const ListLine& line)
     const std::int16_t channel = line.entry.channel;
     const std::string named = "channel " + std::to_string(channel);
     if (line.number_wrapped(0)) {
-        report(line.number, Severity::warning,
+        report(line.number, Severity::warning, FindingKind::channel_wraps,
                "the channel number's digits wrap: it reads as " + named);
     }
     if (!has_slot(channel)) {
-        report(line.number, Severity::error, named + " has no slot; its record will not be stored");
+        report(line.number, Severity::error, FindingKind::no_slot,
+               named + " has no slot; its record will not be stored");
         return;
     }
     if (const std::size_t length = image_length_for(channel); length > blank_image_size) {
-        report(line.number, Severity::warning,
+        report(line.number, Severity::warning, FindingKind::lengthens_image,
                named + " lengthens the image past " + std::to_string(blank_image_size) +
                    " bytes (its slot ends at byte " + std::to_string(length) + ")");
     }
     std::uint64_t& given_on = given_on_line_[static_cast<std::size_t>(channel)];
     if (given_on != 0) {
-        report(line.number, Severity::warning,
+        report(line.number, Severity::warning, FindingKind::channel_again,
                named + " is given again; this entry replaces the one on line " +
                    std::to_string(given_on));
     }
@@ -281,7 +263,7 @@ void ListCheck::check_value(const ValueField& field, std::size_t index, std::int
 {
     const std::string name(field.name);
     if (line.number_wrapped(index)) {
-        report(line.number, Severity::warning,
+        report(line.number, Severity::warning, FindingKind::value_wraps,
                "the " + name + "'s digits wrap: it reads as " + std::to_string(value));
     }
     const std::int32_t read = read_back(field, value);
@@ -294,12 +276,12 @@ void ListCheck::check_value(const ValueField& field, std::size_t index, std::int
         (field.base == 0 ? std::string() : " from " + std::to_string(field.base));
     const std::int64_t steps = steps_from_base(field, value);
     if (steps >= 0 && steps <= largest_step_count) {
-        report(line.number, Severity::note,
+        report(line.number, Severity::note, FindingKind::not_whole_steps,
                named + " is not a whole number of" + steps_of + "; it is truncated to " +
                    std::to_string(read));
         return;
     }
-    report(line.number, Severity::warning,
+    report(line.number, Severity::warning, FindingKind::steps_out_of_range,
            named + " is " + std::to_string(steps) + steps_of + ", outside 0 to " +
                std::to_string(largest_step_count) + "; its block will read back as " +
                std::to_string(read));
@@ -309,13 +291,13 @@ void ListCheck::check_value(const ValueField& field, std::size_t index, std::int
 void ListCheck::check_remark(const ListLine& line)
 {
     if (const std::string stuck = stuck_text(line.remark); !stuck.empty()) {
-        report(line.number, Severity::warning,
+        report(line.number, Severity::warning, FindingKind::text_after_value,
                "\"" + stuck + "\" follows the second value " +
                    std::to_string(line.entry.second_value) +
                    " with no blank between; ztprog ignores it");
     }
     if (line.stray_cr == StrayCr::in_remark) {
-        report(line.number, Severity::note,
+        report(line.number, Severity::note, FindingKind::cr_in_remark,
                "a CR that does not stand before an LF is dropped from this line's remark, where "
                "it changes nothing");
     }
@@ -338,14 +320,14 @@ void ListCheck::check_end(const ListEnding& ending)
             // Some editors begin a UTF-8 file with a byte-order mark, which hides before the
             // first number where no one sees it.
             if (ending.offset == 0 && after.begins_with_byte_order_mark) {
-                report(ending.line, Severity::note,
+                report(ending.line, Severity::note, FindingKind::byte_order_mark,
                        "the file begins with a byte-order mark (EF BB BF), which is no number; "
                        "save the list without it");
             }
         }
     }
     if (outcome_.counts.entries == 0 && !no_entries_told_) {
-        report(ending.line, Severity::warning,
+        report(ending.line, Severity::warning, FindingKind::no_entries,
                "the list gives no entries; ztprog will write a blank image");
     }
 }
@@ -357,11 +339,11 @@ void ListCheck::check_ctrl_z(const TextAfterEnd& after, std::uint64_t line)
     // changes nothing on its own line: ztprog ignores the rest of that line anyway.
     if (line == last_entry_line_ && (!last_remark_empty_ || !after.digit_after_ctrl_z)) {
         if (after.has_text) {
-            report(line, Severity::error,
+            report(line, Severity::error, FindingKind::ends_early_at_ctrl_z,
                    "the list ends early at a byte 26 (Ctrl-Z); " + lines_lost(after) +
                        " will not be read");
         } else if (after.text_after_ctrl_z) {
-            report(line, Severity::note,
+            report(line, Severity::note, FindingKind::ctrl_z_in_remark,
                    "a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it on "
                    "the line changes nothing");
         }
@@ -375,7 +357,7 @@ void ListCheck::check_ctrl_z(const TextAfterEnd& after, std::uint64_t line)
         lost = after.lines == 0 && !after.cut_short ? "the rest of this line"
                                                     : "the rest of this line and " + lost;
     }
-    report(line, Severity::error,
+    report(line, Severity::error, FindingKind::ends_early_at_ctrl_z,
            "the list ends early at a byte 26 (Ctrl-Z); " + lost + " will not be read");
 }
 
@@ -385,28 +367,49 @@ void ListCheck::check_ending_line(const ListEnding& ending, const TextAfterEnd& 
     const std::string lost = lines_lost(after) + " will not be read";
     if (ending.reason == ListEnd::blank_line) {
         if (after.has_text) {
-            report(ending.line, Severity::error, "the list ends early at this blank line; " + lost);
+            report(ending.line, Severity::error, FindingKind::ends_early_at_blank,
+                   "the list ends early at this blank line; " + lost);
         }
         return;
     }
     const std::string why(why_no_entry(ending.reason));
     if (after.has_text) {
-        report(ending.line, Severity::error,
+        report(ending.line, Severity::error, FindingKind::ends_early_at_line,
                "the list ends early at this line: " + why + "; " + lost);
     } else if (outcome_.counts.entries == 0) {
-        report(ending.line, Severity::warning,
+        report(ending.line, Severity::warning, FindingKind::ends_before_first_entry,
                "this line ends the list before its first entry: " + why);
         no_entries_told_ = true;
     } else {
-        report(ending.line, Severity::note, "the list ends at this line: " + why);
+        report(ending.line, Severity::note, FindingKind::ends_at_line,
+               "the list ends at this line: " + why);
     }
 }
 
 } // namespace
 
-CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report)
+std::string_view severity_name(Severity severity)
 {
-    ListCheck check(name, report);
+    static constexpr std::array<std::string_view, 3> names{"note", "warning", "error"};
+    return names[static_cast<std::size_t>(severity)];
+}
+
+std::string_view finding_kind_name(FindingKind kind)
+{
+    static constexpr std::array<std::string_view, finding_kind_count> names{
+        "cr_in_numbers",       "channel_wraps",        "no_slot",
+        "lengthens_image",     "channel_again",        "value_wraps",
+        "not_whole_steps",     "steps_out_of_range",   "text_after_value",
+        "cr_in_remark",        "ends_early_at_ctrl_z", "ctrl_z_in_remark",
+        "ends_early_at_blank", "ends_early_at_line",   "ends_before_first_entry",
+        "ends_at_line",        "byte_order_mark",      "no_entries",
+    };
+    return names[static_cast<std::size_t>(kind)];
+}
+
+CheckOutcome check_list(ByteSource& list, const FindingHandler& found)
+{
+    ListCheck check(found);
     return check.run(list);
 }
 

@@ -1,11 +1,13 @@
 #include "ztimage/check.hpp"
 
 #include "tests/test_support.hpp"
+#include "ztimage/text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,109 @@ TEST(CheckList, CountsEntriesErrorsAndWarningsAndFailsOnlyForThoseTwo)
     EXPECT_EQ(check_status(counts), 0);
     checked(ok + "300 433125 145000\n", counts); // a warning alone
     EXPECT_EQ(check_status(counts), 1);
+}
+
+std::vector<Finding> findings_of(const std::string& list, CheckOutcome& outcome)
+{
+    std::vector<Finding> findings;
+    MemorySource source(list);
+    outcome = check_list(source, [&](const Finding& finding) { findings.push_back(finding); });
+    return findings;
+}
+
+// The text of check is its findings, each written as a line, and the counts: nothing it says
+// is made anywhere but from the data.
+TEST(CheckList, TellsAsTextWhatItGivesAsData)
+{
+    for (const auto& c : check_cases()) {
+        CheckOutcome outcome;
+        const std::vector<Finding> findings = findings_of(c.list, outcome);
+        StringSink sink;
+        {
+            BufferedWriter out(sink, false);
+            for (const Finding& finding : findings) {
+                write_finding(out, "L.prg", finding);
+            }
+            write_check_counts(out, outcome.counts);
+        }
+        EXPECT_EQ(sink.text(), c.diagnostics + c.counts + "\n") << c.name;
+    }
+}
+
+struct KindCase {
+    std::string list;
+    std::uint64_t line;
+    Severity severity;
+    FindingKind kind;
+};
+
+TEST(CheckList, GivesEachFindingItsKindLineAndSeverity)
+{
+    const std::vector<KindCase> cases = {
+        {ok + "2 433125 14\r5000\n", 2, Severity::warning, FindingKind::cr_in_numbers},
+        {"65537 433125 145000\n", 1, Severity::warning, FindingKind::channel_wraps},
+        {ok + "0 433125 145000\n", 2, Severity::error, FindingKind::no_slot},
+        {"257 433125 145000\n", 1, Severity::warning, FindingKind::lengthens_image},
+        {ok + ok, 2, Severity::warning, FindingKind::channel_again},
+        {"1 433125 4294967296\n", 1, Severity::warning, FindingKind::value_wraps},
+        {"1 216124 145000\n", 1, Severity::note, FindingKind::not_whole_steps},
+        {"1 216000 -125\n", 1, Severity::warning, FindingKind::steps_out_of_range},
+        {"1 433125 145000kHz\n", 1, Severity::warning, FindingKind::text_after_value},
+        {"1 433125 145000 a\rb\n", 1, Severity::note, FindingKind::cr_in_remark},
+        {ok + "\x1a\n" + ok, 2, Severity::error, FindingKind::ends_early_at_ctrl_z},
+        {"1 433125 145000 a\x1a b\n", 1, Severity::note, FindingKind::ctrl_z_in_remark},
+        {ok + "\n" + ok, 2, Severity::error, FindingKind::ends_early_at_blank},
+        {ok + "; more\n" + ok, 2, Severity::error, FindingKind::ends_early_at_line},
+        {"channel first second\n", 1, Severity::warning, FindingKind::ends_before_first_entry},
+        {ok + "2 433125\n", 2, Severity::note, FindingKind::ends_at_line},
+        {"\xEF\xBB\xBF" + ok, 1, Severity::note, FindingKind::byte_order_mark},
+        {"", 1, Severity::warning, FindingKind::no_entries},
+    };
+    std::set<FindingKind> kinds;
+    for (const KindCase& c : cases) {
+        CheckOutcome outcome;
+        const std::vector<Finding> findings = findings_of(c.list, outcome);
+        const auto found = std::find_if(findings.begin(), findings.end(),
+                                        [&](const Finding& f) { return f.kind == c.kind; });
+        ASSERT_NE(found, findings.end()) << finding_kind_name(c.kind);
+        EXPECT_EQ(found->line, c.line) << finding_kind_name(c.kind);
+        EXPECT_EQ(found->severity, c.severity) << finding_kind_name(c.kind);
+        EXPECT_FALSE(found->message.empty()) << finding_kind_name(c.kind);
+        kinds.insert(c.kind);
+    }
+    EXPECT_EQ(kinds.size(), finding_kind_count) << "a kind without a case";
+}
+
+TEST(CheckList, NamesEveryKindOnceAndEverySeverity)
+{
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < finding_kind_count; ++i) {
+        const std::string_view name = finding_kind_name(static_cast<FindingKind>(i));
+        EXPECT_FALSE(name.empty()) << i;
+        EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string_view::npos)
+            << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), finding_kind_count);
+    EXPECT_EQ(finding_kind_name(FindingKind::no_slot), "no_slot");
+    EXPECT_EQ(severity_name(Severity::note), "note");
+    EXPECT_EQ(severity_name(Severity::warning), "warning");
+    EXPECT_EQ(severity_name(Severity::error), "error");
+    EXPECT_LT(Severity::note, Severity::warning);
+    EXPECT_LT(Severity::warning, Severity::error);
+}
+
+// After a read error the findings made before it stand, and no counts are told.
+TEST(CheckList, KeepsTheFindingsBeforeAReadError)
+{
+    const std::string list = "0 433125 145000\n1 433125 145000\n";
+    test::ChunkedSource source(list, list.size(), EIO);
+    std::vector<Finding> findings;
+    const CheckOutcome outcome =
+        check_list(source, [&](const Finding& finding) { findings.push_back(finding); });
+    EXPECT_EQ(outcome.read_error, EIO);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].kind, FindingKind::no_slot);
 }
 
 // Gives `text`, then NUL bytes without end, or a failure, as a device or a failing disk would.

@@ -7,19 +7,57 @@
 //   channel 257: absent -> 433125 145000
 //   length: 4096 bytes -> 4112 bytes
 //
-// "absent" is a slot that lies past the end of its file.
+// "absent" is a slot that lies past the end of its file. A read-back of a whole chip is often
+// longer than the image written to it; when every byte of NEW past the end of OLD is blank
+// (0xFF), the image's bytes alone are compared, and one line says what lies behind them:
+//
+//   READBACK.bin: 28672 bytes past the image's end, all blank (0xFF)
 #pragma once
 
+#include "image/image_slots.hpp"
 #include "platform/buffered_writer.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace zt {
 
-// Writes the differences between `before` and `after` to `out`. Gives 0 when the two are
-// identical, 1 otherwise.
+// A slot that differs between the two images: its channel and what each holds there, nothing
+// for a slot that lies past the end of its file. The slots' bytes are those of the images given
+// to compare_images().
+struct SlotDifference {
+    std::size_t channel = 0;
+    std::optional<Slot> before;
+    std::optional<Slot> after;
+};
+
+struct ImageDifferences {
+    std::vector<SlotDifference> slots; // in slot order
+    std::size_t before_length = 0;
+    std::size_t after_length = 0;
+    // How many bytes `after` holds past the end of `before`, all of them blank; 0 when it is no
+    // longer, or any of those bytes is not blank. They are no difference.
+    std::size_t blank_tail = 0;
+
+    [[nodiscard]] bool differ() const
+    {
+        return !slots.empty() || (before_length != after_length && blank_tail == 0);
+    }
+};
+
+// Every slot in which `before` and `after` differ, and both lengths. When `after` is longer and
+// blank past the end of `before` (a read-back of a whole chip), only the first before.size()
+// bytes of `after` are compared, and blank_tail says how many follow.
+ImageDifferences compare_images(std::span<const std::uint8_t> before,
+                                std::span<const std::uint8_t> after);
+
+// Writes the differences between `before` and `after` (the file `after_name`) to `out`. Gives
+// 0 when the two agree, 1 otherwise.
 int diff_images(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                BufferedWriter& out);
+                std::string_view after_name, BufferedWriter& out);
 
 } // namespace zt

@@ -1,8 +1,8 @@
 #include "ztimage/list.hpp"
 
 #include "channels/channel_list_reader.hpp"
+#include "convert/conversion.hpp"
 #include "image/image_file.hpp"
-#include "run/programming_run.hpp"
 #include "tests/image_samples.hpp"
 #include "tests/test_support.hpp"
 
@@ -42,16 +42,8 @@ Listed list(const std::string& image)
 // The image that the programming run makes of a list, in memory.
 std::string program(const std::string& list_text)
 {
-    MemorySource source(list_text);
-    ChannelListReader reader;
-    reader.open(source);
-    const auto image = std::make_unique<ImageBytes>();
-    StringSink echo;
-    StringSink warnings;
-    BufferedWriter out(echo, false);
-    BufferedWriter warn(warnings, false);
-    convert_list(reader, *image, out, warn, "ZT310.bin");
-    const auto bytes = image->bytes();
+    const auto conversion = convert_in_memory(list_text, models.front());
+    const auto bytes = conversion->image.bytes();
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 

@@ -29,6 +29,33 @@ std::string count_of(std::uint64_t count, std::string_view word)
     return text;
 }
 
+void write_finding(BufferedWriter& out, std::string_view name, const Finding& finding)
+{
+    out.put(name);
+    out.put(":");
+    out.put_number(finding.line);
+    out.put(": ");
+    out.put(severity_name(finding.severity));
+    out.put(": ");
+    out.put_line(finding.message);
+}
+
+void write_check_counts(BufferedWriter& out, const CheckCounts& counts)
+{
+    out.put_line(std::to_string(counts.entries) + " entries, " + std::to_string(counts.errors) +
+                 " errors, " + std::to_string(counts.warnings) + " warnings");
+}
+
+CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report)
+{
+    const CheckOutcome outcome =
+        check_list(list, [&](const Finding& finding) { write_finding(report, name, finding); });
+    if (outcome.read_error == 0) {
+        write_check_counts(report, outcome.counts);
+    }
+    return outcome;
+}
+
 void complain(BufferedWriter& errors, std::string_view name, std::string_view message)
 {
     errors.put("ztimage: ");

@@ -4,10 +4,7 @@
 #include "image/image_slots.hpp"
 #include "platform/file_io.hpp"
 #include "ztimage/arguments.hpp"
-#include "ztimage/check.hpp"
-#include "ztimage/diff.hpp"
-#include "ztimage/list.hpp"
-#include "ztimage/show.hpp"
+#include "ztimage/commands.hpp"
 #include "ztimage/text.hpp"
 
 #include <cerrno>
@@ -26,13 +23,8 @@ namespace {
 std::string help_text()
 {
     return "ztimage: show, list, check and compare ZT310 and ZT870 channel images and lists\n"
-           "\n"
-           "  show [--raw] IMAGE.bin  the image's slots as a table: channel, first value, second\n"
-           "                          value; --raw adds each slot's 16 bytes\n"
-           "  list IMAGE.bin          the channel list from which ztprog makes the image again\n"
-           "  check LIST.prg          what ztprog will do with a list that its author may not "
-           "expect\n"
-           "  diff OLD.bin NEW.bin    every channel whose slot differs, with both readings\n"
+           "\n" +
+           commands_help() +
            "\n"
            "A file named - is standard input. A value read from an image is its step count times " +
            std::to_string(step_size) + "\n(plus " + std::to_string(first_value_base) +
@@ -73,17 +65,6 @@ private:
     std::optional<DescriptorSource> source_;
 };
 
-// An image read whole, no further than one byte past the longest image.
-struct Image {
-    std::string name;
-    std::string bytes;
-
-    [[nodiscard]] std::span<const std::uint8_t> view() const
-    {
-        return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-    }
-};
-
 class Tool {
 public:
     explicit Tool(const StandardStreams& streams)
@@ -96,10 +77,10 @@ public:
 
 private:
     int run_command(const Command& command);
-    int check(const std::string& word);
+    int run_on_list(const Command& command, CommandInput& input);
     // Reads the images of the command; false, having said why, when one cannot be read.
-    bool read_images(const Command& command);
-    void hint_at_no_image(const Image& image);
+    bool read_images(const Command& command, std::vector<NamedImage>& images);
+    void hint_at_no_image(const NamedImage& image);
     bool cannot_read(const Operand& operand, int error);
     int finish(int status)
     {
@@ -109,7 +90,6 @@ private:
     ByteSource& input_;
     BufferedWriter out_;
     BufferedWriter errors_;
-    std::vector<Image> images_;
 };
 
 int Tool::run(std::span<const std::string_view> words)
@@ -117,7 +97,7 @@ int Tool::run(std::span<const std::string_view> words)
     const ParsedArguments parsed = parse_arguments(words);
     if (!parsed.command) {
         errors_.put_line("ztimage: " + parsed.error);
-        errors_.put(usage_text);
+        errors_.put(usage_text());
         return finish(status_failure);
     }
     return finish(run_command(*parsed.command));
@@ -125,52 +105,45 @@ int Tool::run(std::span<const std::string_view> words)
 
 int Tool::run_command(const Command& command)
 {
-    switch (command.kind) {
-    case CommandKind::help:
+    if (command.kind == CommandKind::help) {
         out_.put(help_text());
         out_.end_line();
-        out_.put(usage_text);
+        out_.put(usage_text());
         return status_fine;
-    case CommandKind::version:
+    }
+    if (command.kind == CommandKind::version) {
         out_.put_line("ztimage " ZT_VERSION);
         return status_fine;
-    case CommandKind::check:
-        return check(command.files.front());
-    default:
-        break;
     }
-    if (!read_images(command)) {
+    CommandInput input{command.raw, {}, nullptr, {}, out_, errors_};
+    if (command.row->operands == Operands::list) {
+        return run_on_list(command, input);
+    }
+    if (!read_images(command, input.images)) {
         return status_failure;
     }
-    const Image& first = images_.front();
-    switch (command.kind) {
-    case CommandKind::show:
-        return show_image(first.view(), command.raw, out_);
-    case CommandKind::list:
-        return list_image(first.view(), first.name, out_, errors_);
-    default:
-        break;
-    }
-    return diff_images(first.view(), images_.back().view(), out_);
+    return command.row->handler(input).status;
 }
 
-int Tool::check(const std::string& word)
+// A list is read as a stream, however long it is.
+int Tool::run_on_list(const Command& command, CommandInput& input)
 {
-    Operand operand(word, input_);
-    ByteSource* source = operand.open();
-    if (source == nullptr) {
+    Operand operand(command.files.front(), input_);
+    input.list = operand.open();
+    if (input.list == nullptr) {
         cannot_read(operand, errno);
         return status_failure;
     }
-    const CheckOutcome outcome = check_list(*source, operand.name(), out_);
-    if (outcome.read_error != 0) {
-        cannot_read(operand, outcome.read_error);
+    input.list_name = operand.name();
+    const CommandResult result = command.row->handler(input);
+    if (result.read_error != 0) {
+        cannot_read(operand, result.read_error);
         return status_failure;
     }
-    return check_status(outcome.counts);
+    return result.status;
 }
 
-bool Tool::read_images(const Command& command)
+bool Tool::read_images(const Command& command, std::vector<NamedImage>& images)
 {
     for (const std::string& word : command.files) {
         Operand operand(word, input_);
@@ -187,9 +160,9 @@ bool Tool::read_images(const Command& command)
                      "is longer than any image (" + std::to_string(largest_image_size) + " bytes)");
             return false;
         }
-        images_.push_back({operand.name(), std::move(read.bytes)});
+        images.push_back({operand.name(), std::move(read.bytes)});
     }
-    for (const Image& image : images_) {
+    for (const NamedImage& image : images) {
         hint_at_no_image(image);
     }
     return true;
@@ -203,7 +176,7 @@ bool Tool::cannot_read(const Operand& operand, int error)
 }
 
 // A list or another file given for an image shows at once, whatever the subcommand says.
-void Tool::hint_at_no_image(const Image& image)
+void Tool::hint_at_no_image(const NamedImage& image)
 {
     if (image.bytes.empty()) {
         complain(errors_, image.name, "the file is empty; is this a channel image?");

@@ -723,7 +723,8 @@
         return;
       }
       localStorage.setItem(DRAFT_KEY, JSON.stringify({name: summary.listName, model: summary.model,
-        named: summary.listName !== summary.listFile, list: bytesToText(list), at: Date.now()}));
+        named: summary.listName !== summary.listFile, list: bytesToText(list), rows: summary.rows,
+        at: Date.now()}));
     } catch (error) {
       showStatus('This list is too large for the browser to keep: download it to keep your work.');
     }
@@ -738,9 +739,8 @@
     }
     if (!draft || typeof draft.list !== 'string') return false;
     draftOffer = draft;
-    const lines = draft.list.split('\n').length - (draft.list.endsWith('\n') ? 1 : 0);
     $('draft-text').textContent = `This browser kept a list you were editing and had not ` +
-      `downloaded: ${draft.name}, ${draft.model}, ${lines} lines, from ` +
+      `downloaded: ${draft.name}, ${draft.model}, ${draft.rows} lines, from ` +
       `${new Date(draft.at).toLocaleString()}. Until you restore it or let it go, new work is not kept.`;
     $('draft').hidden = false;
     return true;

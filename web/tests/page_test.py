@@ -902,6 +902,27 @@ class Words(PageTest):
         self.page.wait_until("document.body.dataset.ready === '1'")
         self.assertFalse(self.page.element("start").is_displayed())  # a second visit
 
+    def test_each_diagnostic_keeps_checks_line_and_gets_plain_words_from_the_module(self):
+        script = (Path(__file__).parent.parent / "page" / "page.js").read_text()
+        explained = {}
+        for name, data in MISTAKE_LISTS.items():
+            with self.subTest(list=name):
+                self.page.open_list(self.list_file(name, data))
+                expected, _ = run_ztimage("check", name, files={name: data})
+                buttons = self.page.driver.find_elements(By.CSS_SELECTOR, "#diagnostics button")
+                for button, line in zip(buttons, expected.splitlines()):
+                    self.page.js("document.activeElement.blur(); arguments[0].focus()", button)
+                    shown = self.page.js("""const d = document.getElementById('problem-detail');
+                      return [...d.children].map(c => c.textContent);""")
+                    self.assertEqual(shown[0], line)
+                    self.assertEqual(len(shown), 2, line)
+                    words = shown[1]
+                    self.assertGreater(len(words), 30)
+                    self.assertNotIn(words, script)  # the words come with the data
+                    explained.setdefault(words, line)
+        # Findings of different kinds are explained in different words.
+        self.assertGreaterEqual(len(explained), 12)
+
     def test_next_problem_goes_from_problem_to_problem_in_line_order(self):
         name = "mistakes.prg"
         data = MISTAKE_LISTS[name]

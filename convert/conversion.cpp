@@ -1,0 +1,104 @@
+#include "convert/conversion.hpp"
+
+#include "platform/text_bytes.hpp"
+
+namespace zt {
+
+namespace {
+
+// True when `text` holds, before any byte 26, something other than blanks, CR and LF; `cut`
+// is set when a byte 26 stands in it.
+bool holds_text(std::string_view text, bool& cut)
+{
+    for (const char c : text) {
+        if (c == text_bytes::end_of_text) {
+            cut = true;
+            return false;
+        }
+        if (!text_bytes::is_white(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void warn_no_slot(BufferedWriter& warnings, std::string_view image_name, std::int16_t channel)
+{
+    warnings.put(image_name);
+    warnings.put(": channel ");
+    warnings.put_number(channel);
+    warnings.put_line(" has no slot; its record was not stored");
+}
+
+void warn_early_end(BufferedWriter& warnings, std::string_view list_name, std::uint64_t line)
+{
+    warnings.put(list_name);
+    warnings.put(":");
+    warnings.put_number(line);
+    warnings.put_line(": the list ends here: this line and the rest of the file are not read");
+}
+
+void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_t programmed_count)
+{
+    out.end_line();
+    out.put(model_name);
+    out.put_line(": Processing Succesfully Completed !");
+    out.put("Channels Programmed: ");
+    out.put_number(programmed_count);
+    out.end_line();
+}
+
+std::uint64_t early_end_line(ChannelListReader& list, std::span<char> block)
+{
+    const ListEnding& ending = list.ending();
+    switch (ending.reason) {
+    case ListEnd::end_of_file:
+    case ListEnd::ctrl_z:
+    case ListEnd::read_error:
+        return 0;
+    case ListEnd::blank_line:
+        break;
+    default:
+        return ending.line; // the reader stopped at the character that is no part of an entry
+    }
+    // A blank line: the list ends early if text follows it.
+    for (bool cut = false; !cut;) {
+        const ReadResult got = list.read_rest(block);
+        if (got.size == 0) {
+            return 0; // the end of the file, or a failure to read on: nothing more is known
+        }
+        if (holds_text({block.data(), got.size}, cut)) {
+            return ending.line;
+        }
+    }
+    return 0;
+}
+
+std::unique_ptr<Conversion> convert_in_memory(ByteSource& list, const Model& model)
+{
+    auto conversion = std::make_unique<Conversion>();
+    StringWriter console;
+    StringWriter warnings;
+    const auto reader = std::make_unique<ChannelListReader>();
+    reader->open(list);
+    conversion->end =
+        convert_list(*reader, conversion->image, console.writer(), warnings.writer(), model,
+                     [&](const ListLine& line) {
+                         conversion->entries.push_back({line.number, line.entry.channel});
+                     });
+    reader->close();
+    print_report(console.writer(), model.name, conversion->end.programmed_count);
+    conversion->console = console.take();
+    conversion->warnings = warnings.take();
+    return conversion;
+}
+
+std::unique_ptr<Conversion> convert_in_memory(std::string_view list, const Model& model)
+{
+    MemorySource source(list);
+    return convert_in_memory(source, model);
+}
+
+} // namespace zt

@@ -1,0 +1,134 @@
+// The conversion: a channel list read into an image. Every entry is encoded, its record echoed
+// as a line of hex groups and placed in the channel's slot, and counted; a channel without a
+// slot is echoed and counted, and a warning names it. When the list ends early, at a line that
+// is no entry with text on it or behind it, a last warning names that line:
+//
+//   F1 F2 F3 F4 F5 FC F3 F0 F1 F0 F0 F0 F0 FC F3 F0        the echo, one line per entry
+//   ZT310.bin: channel 0 has no slot; its record was not stored           a warning
+//   ZT310.prg:41: the list ends here: this line and the rest of the file are not read
+//
+// The report closes what ztprog prints after the conversion:
+//
+//   (a blank line)
+//   ZT310: Processing Succesfully Completed !
+//   Channels Programmed: 40
+//
+// convert_list() streams a list of any length into an image on disk or in memory;
+// convert_in_memory() is the whole of it on a list in memory, for the page, the fuzz harnesses,
+// the benchmarks and the tests.
+#pragma once
+
+#include "channels/channel_list_reader.hpp"
+#include "channels/channel_record.hpp"
+#include "channels/record_echo.hpp"
+#include "convert/models.hpp"
+#include "image/image_file.hpp"
+#include "platform/buffered_writer.hpp"
+#include "platform/byte_stream.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt {
+
+// How a conversion ended.
+struct ConversionEnd {
+    std::uint64_t programmed_count = 0; // the entries read, each echoed and counted
+    ListEnding ending;                  // why the list ended, as the reader says
+    // The line at which the list ends early, as the last warning names it; 0 when the list
+    // simply ends.
+    std::uint64_t early_end_line = 0;
+};
+
+// Prints the record's 16 bytes as "%02X " groups, byte 0 first, and a line end.
+inline void echo_record(BufferedWriter& out, const ChannelRecord& record)
+{
+    constexpr std::size_t echo_width = 3 * std::tuple_size_v<ChannelRecord>;
+    out.put_line_of(echo_width, [&record](char* line) { write_record_groups(line, record); });
+}
+
+// Writes "NAME.bin: channel N has no slot; its record was not stored" and a line end.
+void warn_no_slot(BufferedWriter& warnings, std::string_view image_name, std::int16_t channel);
+
+// Writes "NAME.prg:LINE: the list ends here: this line and the rest of the file are not read"
+// and a line end.
+void warn_early_end(BufferedWriter& warnings, std::string_view list_name, std::uint64_t line);
+
+// Prints the blank line, the completion line and the count line.
+void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_t programmed_count);
+
+// After the list's end: the line at which it ends early, or 0. It ends early at a line that is
+// no entry (a blank line, a line that does not begin with a number, one with fewer than three
+// numbers) when that line or one after it holds, before the end of the file or a byte 26,
+// anything but blanks, CR and LF. The end of the file, a byte 26 and a read error end no list
+// early; neither does a failure to read what lies behind the end. Reads the rest of the list
+// through `block` as far as it must.
+std::uint64_t early_end_line(ChannelListReader& list, std::span<char> block);
+
+// How much of the rest of a list early_end_line() looks at in one read in convert_list().
+inline constexpr std::size_t rest_block_size = 512;
+
+// Reads every entry of the list in order: encodes it, echoes its record on `echo`, places the
+// record in the image (an ImageFile, or ImageBytes in memory) and counts it, warning on
+// `warnings` of a channel without a slot and, last, of an early end. `on_entry` (called with
+// the const ListLine& of each entry, after it was placed) lets a caller see where each entry
+// stands. The list's ending() says why it ended.
+template <typename Image, typename OnEntry>
+ConversionEnd convert_list(ChannelListReader& list, Image& image, BufferedWriter& echo,
+                           BufferedWriter& warnings, const Model& model, OnEntry&& on_entry)
+{
+    std::uint64_t programmed_count = 0;
+    list.read_entries([&](const ListLine& line) {
+        const ChannelRecord record = encode_channel(line.entry);
+        echo_record(echo, record);
+        if (!image.place_record(line.entry.channel, record)) [[unlikely]] {
+            warn_no_slot(warnings, model.image_file, line.entry.channel);
+        }
+        ++programmed_count;
+        on_entry(line);
+    });
+    ConversionEnd end{programmed_count, list.ending(), 0};
+    std::array<char, rest_block_size> block; // only the bytes read into it are looked at
+    end.early_end_line = early_end_line(list, block);
+    if (end.early_end_line != 0) {
+        warn_early_end(warnings, model.list_file, end.early_end_line);
+    }
+    return end;
+}
+
+template <typename Image>
+ConversionEnd convert_list(ChannelListReader& list, Image& image, BufferedWriter& echo,
+                           BufferedWriter& warnings, const Model& model)
+{
+    return convert_list(list, image, echo, warnings, model, [](const ListLine&) {});
+}
+
+// An entry of the list as the conversion took it: the line it stands on and its channel.
+struct ConvertedEntry {
+    std::uint64_t line = 0;
+    std::int16_t channel = 0;
+
+    bool operator==(const ConvertedEntry&) const = default;
+};
+
+// The whole conversion of a list in memory: what ztprog writes and prints of it.
+struct Conversion {
+    ImageBytes image;
+    std::string console;                 // the echo lines, then the report
+    std::string warnings;                // what ztprog writes to standard error
+    std::vector<ConvertedEntry> entries; // every entry in list order
+    ConversionEnd end;
+};
+
+// Converts the list that `list` delivers for `model`, in memory. The result is large (it holds
+// the longest image), and so on the heap.
+std::unique_ptr<Conversion> convert_in_memory(ByteSource& list, const Model& model);
+std::unique_ptr<Conversion> convert_in_memory(std::string_view list, const Model& model);
+
+} // namespace zt

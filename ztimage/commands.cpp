@@ -1,0 +1,95 @@
+#include "ztimage/commands.hpp"
+
+#include "ztimage/check.hpp"
+#include "ztimage/diff.hpp"
+#include "ztimage/list.hpp"
+#include "ztimage/show.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace zt {
+
+namespace {
+
+CommandResult show(CommandInput& input)
+{
+    return {show_image(input.images.front().view(), input.raw, input.out)};
+}
+
+CommandResult list(CommandInput& input)
+{
+    const NamedImage& image = input.images.front();
+    return {list_image(image.view(), image.name, input.out, input.errors)};
+}
+
+CommandResult check(CommandInput& input)
+{
+    const CheckOutcome outcome = check_list(*input.list, input.list_name, input.out);
+    return {check_status(outcome.counts), outcome.read_error};
+}
+
+CommandResult diff(CommandInput& input)
+{
+    const NamedImage& before = input.images.front();
+    const NamedImage& after = input.images.back();
+    return {diff_images(before.view(), after.view(), after.name, input.out)};
+}
+
+constexpr std::array<CommandRow, 4> rows{{
+    {"show", CommandKind::show, "[--raw] IMAGE.bin",
+     "the image's slots as a table: channel, first value, second\n"
+     "value; --raw adds each slot's 16 bytes",
+     Operands::images, 1, "show takes one image file", show},
+    {"list", CommandKind::list, "IMAGE.bin",
+     "the channel list from which ztprog makes the image again", Operands::images, 1,
+     "list takes one image file", list},
+    {"check", CommandKind::check, "LIST.prg",
+     "what ztprog will do with a list that its author may not expect", Operands::list, 1,
+     "check takes one list file, or - for standard input", check},
+    {"diff", CommandKind::diff, "OLD.bin NEW.bin",
+     "every channel whose slot differs, with both readings", Operands::images, 2,
+     "diff takes two image files", diff},
+}};
+
+constexpr std::string_view usage_lead = "usage: ztimage ";
+constexpr std::string_view help_indent = "  ";
+constexpr std::size_t help_column = 26; // where the help of a command begins on its line
+
+} // namespace
+
+std::span<const CommandRow> command_rows()
+{
+    return rows;
+}
+
+std::string usage_text()
+{
+    std::string text;
+    const std::string indent(usage_lead.size() - std::string_view("ztimage ").size(), ' ');
+    for (const CommandRow& row : rows) {
+        text += text.empty() ? std::string(usage_lead) : indent + "ztimage ";
+        text += std::string(row.name) + ' ' + std::string(row.synopsis) + '\n';
+    }
+    return text + indent + "ztimage --help | --version\n";
+}
+
+std::string commands_help()
+{
+    std::string text;
+    for (const CommandRow& row : rows) {
+        std::string line =
+            std::string(help_indent) + std::string(row.name) + ' ' + std::string(row.synopsis);
+        line.resize(std::max(line.size() + 2, help_column), ' ');
+        std::string_view help = row.help;
+        for (std::size_t lf = help.find('\n'); lf != std::string_view::npos; lf = help.find('\n')) {
+            text += line + std::string(help.substr(0, lf)) + '\n';
+            line = std::string(help_column, ' ');
+            help.remove_prefix(lf + 1);
+        }
+        text += line + std::string(help) + '\n';
+    }
+    return text;
+}
+
+} // namespace zt
