@@ -156,8 +156,10 @@ bool ListEditor::move_rows(std::uint64_t list, std::size_t first, std::size_t co
     return true;
 }
 
-bool ListEditor::sort_by_channel(std::uint64_t list, std::size_t entries)
+bool ListEditor::sort_by_channel(std::uint64_t list, std::size_t entries,
+                                 std::vector<std::int64_t>& repeated)
 {
+    repeated.clear();
     entries = std::min(entries, list_.row_count());
     if (list != number_ || entries < 2) {
         return false;
@@ -169,6 +171,13 @@ bool ListEditor::sort_by_channel(std::uint64_t list, std::size_t entries)
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const std::int64_t channel = order[i].first;
+        if (channel == order[i - 1].first && channel != INT64_MAX &&
+            (repeated.empty() || repeated.back() != channel)) {
+            repeated.push_back(channel);
+        }
+    }
     RowRun run;
     for (const auto& [channel, row] : order) {
         list_.add_row_to(run, row);

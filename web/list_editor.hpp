@@ -46,8 +46,10 @@ public:
     bool delete_rows(std::uint64_t list, std::size_t first, std::size_t count);
     bool move_rows(std::uint64_t list, std::size_t first, std::size_t count, std::size_t to);
     // Sorts the first `entries` rows (those read as entries) by channel, keeping the order of
-    // rows of the same channel, so that the later of them still gives the channel's slot.
-    bool sort_by_channel(std::uint64_t list, std::size_t entries);
+    // rows of the same channel, so that the later of them still gives the channel's slot. Gives
+    // back whether it sorted, and the channels that stand on more than one of those rows.
+    bool sort_by_channel(std::uint64_t list, std::size_t entries,
+                         std::vector<std::int64_t>& repeated);
     // Gives each row after `first`, up to first + count, the channel after the one before it.
     bool fill_down(std::uint64_t list, std::size_t first, std::size_t count);
 

@@ -71,7 +71,11 @@ TEST(ListEditor, EveryStepIsUndoneAndRedone)
         {"delete", [](ListEditor& e) { return e.delete_rows(e.list_number(), 1, 2); }},
         {"move", [](ListEditor& e) { return e.move_rows(e.list_number(), 0, 2, 2); }},
         {"paste", [](ListEditor& e) { return e.paste_rows(e.list_number(), 1, "9\t1\t2\n8 3 4"); }},
-        {"sort", [](ListEditor& e) { return e.sort_by_channel(e.list_number(), 4); }},
+        {"sort",
+         [](ListEditor& e) {
+             std::vector<std::int64_t> repeated;
+             return e.sort_by_channel(e.list_number(), 4, repeated);
+         }},
         {"fill down", [](ListEditor& e) { return e.fill_down(e.list_number(), 0, 3); }},
         {"open",
          [](ListEditor& e) {
@@ -102,7 +106,9 @@ TEST(ListEditor, EveryStepIsUndoneAndRedone)
 TEST(ListEditor, SortKeepsTheOrderOfAChannelGivenTwiceAndFillDownCounts)
 {
     ListEditor editor = editor_of("3 1 1\n1 2 2\n3 3 3\nx\n0 4 4\n");
-    ASSERT_TRUE(editor.sort_by_channel(editor.list_number(), 3));
+    std::vector<std::int64_t> repeated;
+    ASSERT_TRUE(editor.sort_by_channel(editor.list_number(), 3, repeated));
+    EXPECT_EQ(repeated, (std::vector<std::int64_t>{3}));
     EXPECT_EQ(editor.document().text(), "1 2 2\n3 1 1\n3 3 3\nx\n0 4 4\n");
     ASSERT_TRUE(editor.fill_down(editor.list_number(), 0, 3));
     EXPECT_EQ(editor.document().text(), "1 2 2\n2 1 1\n3 3 3\nx\n0 4 4\n");

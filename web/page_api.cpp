@@ -474,14 +474,20 @@ void Page::problem_after(std::size_t row)
 void Page::sort_by_channel()
 {
     const std::uint64_t entries = analysis_ ? analysis_->entries : 0;
+    std::vector<std::int64_t> repeated;
     const bool changed =
-        editor_.sort_by_channel(editor_.list_number(), static_cast<std::size_t>(entries));
+        editor_.sort_by_channel(editor_.list_number(), static_cast<std::size_t>(entries), repeated);
     result.clear();
-    JsonWriter(result)
-        .begin_object()
+    JsonWriter json(result);
+    json.begin_object()
         .field("changed", changed)
         .field("sorted", changed ? entries : 0u)
-        .end_object();
+        .key("repeated")
+        .begin_array();
+    for (const std::int64_t channel : repeated) {
+        json.number(channel);
+    }
+    json.end_array().end_object();
 }
 
 void Page::open_image(std::size_t which, std::string_view bytes, std::string_view name)

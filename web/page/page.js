@@ -586,9 +586,13 @@
   });
   $('sort-rows').addEventListener('click', async () => {
     const outcome = await operation('sort', performance.now(), () => request('sortByChannel'));
+    const repeated = outcome.repeated || [];
+    const twice = repeated.length ? ` ${repeated.length === 1 ? 'Channel' : 'Channels'} ` +
+      `${repeated.join(', ')} ${repeated.length === 1 ? 'stands' : 'stand'} on more than one line: ` +
+      'those lines keep their order, so the later one still gives the slot.' : '';
     showStatus(outcome.changed ?
-      `Sorted the ${outcome.sorted} lines that ztprog reads by channel. Lines of the same ` +
-      'channel keep their order, so the later of them still gives its slot; Undo puts the order back.' :
+      `Sorted the ${outcome.sorted} lines that ztprog reads by channel; the echo follows the new ` +
+      `order.${twice} Undo puts the order back.` :
       'Nothing to sort: the list has fewer than two lines that ztprog reads.');
   });
 

@@ -826,7 +826,8 @@ class Table(PageTest):
         self.page.press("Sort by channel")
         L = self.LINES
         self.assertEqual(self.page.list_bytes(), list_of([L[4], L[1], L[3], L[0], L[2]]))
-        self.assertIn("keep their order", self.page.text("status"))
+        self.assertIn("Channel 3 stands on more than one line: those lines keep their order",
+                      self.page.text("status"))
         # The later line of channel 3 still gives its slot: the image is ztprog's of the
         # unsorted list.
         self.assertEqual(self.page.download("download-image"), run_ztprog(self.data)[0])
