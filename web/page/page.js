@@ -9,19 +9,23 @@
   const LARGEST_FILE = 64 << 20; // what the page takes in at all; lists of 16 MiB are fine
   const PAUSE_MS = 400;        // typing paused: the downloads and the kept draft are made anew
   const DRAFT_KEY = 'ztprog-draft';
+  const LARGEST_DRAFT = 2 << 20; // bytes of a list the browser's storage is asked to keep
   let info = {models: [], map: {columns: 16}, cells: []}; // what the module tells once
 
   // --- The worker, made of the module's loader and the worker's script in this page.
   const source = [$('zt-core').textContent, '\n', $('zt-worker').textContent];
   const worker = new Worker(URL.createObjectURL(new Blob(source, {type: 'text/javascript'})));
   const pending = new Map();
+  // The requests that leave the rows as they are, so that a cell being typed in keeps its text.
+  const KEEP_TYPING = ['setCell', 'view', 'downloads', 'table', 'tabSeparated', 'markSaved',
+    'problemAfter'];
   let nextId = 1;
   let active = 0; // operations under way, reading files included
   const timings = [];
 
   function request(op, args, transfer) {
     const id = nextId++;
-    if (op !== 'setCell' && op !== 'view' && op !== 'downloads' && op !== 'tabSeparated') {
+    if (!KEEP_TYPING.includes(op)) {
       typing = null; // the rows change under the cells
     }
     document.body.classList.add('busy');
@@ -620,7 +624,6 @@
 
   // --- The list's state: counts, the slot map, the console, the downloads.
   let changes = 0; // how many answers changed the list: the downloads are of one of them
-  let downloadsMade = -1;
 
   function applyState(state) {
     summary = state;
@@ -654,29 +657,49 @@
       link.dataset.stale = '1';
     }
     clearTimeout(pauseTimer);
-    pauseTimer = setTimeout(makeDownloads, PAUSE_MS);
+    pauseTimer = setTimeout(makeFiles, PAUSE_MS);
     if (!document.body.dataset.ready) document.body.dataset.ready = '1';
   }
 
-  // The downloads' bytes, made when typing pauses or when a link is about to be used.
+  // The downloads' bytes, made when they are needed: the list and the image when typing pauses
+  // (the list is then kept as a draft too), any of them when its link is pointed at or focused,
+  // and at the latest when it is clicked. A link is never followed to bytes of an older list.
   let pauseTimer = 0;
-  let making = null;
-  function makeDownloads() {
-    if (downloadsMade === changes) return Promise.resolve();
-    if (making) return making.then(makeDownloads);
-    const made = changes;
-    const form = {separator: $('csv-separator').value, header: $('csv-header').checked};
-    making = request('downloads', form).then(({list, image, table}) => {
-      making = null;
-      if (made !== changes) return makeDownloads(); // changed meanwhile: make them anew
+  let tableChanges = 0; // the table's form changed: its bytes are made anew
+  const made = {files: -1, table: -1};
+  const making = {files: null, table: null};
+
+  function makeFiles() {
+    return make('files', () => changes, () => request('downloads'), ({list, image}) => {
       setDownload('download-image', image, 'application/octet-stream');
       setDownload('download-list', list, 'text/plain');
-      setDownload('download-csv', table, 'text/csv');
-      downloadsMade = made;
       keepDraft(list);
+    });
+  }
+
+  function makeTable() {
+    const form = {separator: $('csv-separator').value, header: $('csv-header').checked};
+    return make('table', () => changes + tableChanges, () => request('table', form),
+      ({table}) => setDownload('download-csv', table, 'text/csv'));
+  }
+
+  // Makes one kind of download for the state `version()` names, again if it changed meanwhile.
+  function make(kind, version, ask, use) {
+    if (made[kind] === version()) return Promise.resolve();
+    if (making[kind]) return making[kind].then(() => make(kind, version, ask, use));
+    const asked = version();
+    making[kind] = ask().then((bytes) => {
+      making[kind] = null;
+      if (asked !== version()) return make(kind, version, ask, use);
+      use(bytes);
+      made[kind] = asked;
       return undefined;
     });
-    return making;
+    return making[kind];
+  }
+
+  function makeDownloads() {
+    return Promise.all([makeFiles(), makeTable()]);
   }
 
   function setDownload(id, bytes, type) {
@@ -689,20 +712,24 @@
 
   for (const id of ['csv-separator', 'csv-header']) {
     $(id).addEventListener('change', () => {
-      changes++; // the table's download is made anew with its new form
+      tableChanges++;
       $('download-csv').dataset.stale = '1';
-      makeDownloads();
     });
   }
 
-  for (const id of ['download-image', 'download-list', 'download-csv']) {
+  const links = [
+    ['download-image', makeFiles, () => made.files === changes],
+    ['download-list', makeFiles, () => made.files === changes],
+    ['download-csv', makeTable, () => made.table === changes + tableChanges],
+  ];
+  for (const [id, makeIt, fresh] of links) {
     const link = $(id);
-    link.addEventListener('pointerenter', makeDownloads);
-    link.addEventListener('focus', makeDownloads);
+    link.addEventListener('pointerenter', makeIt);
+    link.addEventListener('focus', makeIt);
     link.addEventListener('click', (event) => {
-      if (downloadsMade !== changes) { // the bytes of an older list must never be saved
+      if (!fresh()) {
         event.preventDefault();
-        makeDownloads().then(() => link.click());
+        makeIt().then(() => link.click());
         return;
       }
       if (id !== 'download-image') request('markSaved');
@@ -726,6 +753,7 @@
         localStorage.removeItem(DRAFT_KEY);
         return;
       }
+      if (list.length > LARGEST_DRAFT) throw new RangeError('too large');
       localStorage.setItem(DRAFT_KEY, JSON.stringify({name: summary.listName, model: summary.model,
         named: summary.listName !== summary.listFile, list: bytesToText(list), rows: summary.rows,
         at: Date.now()}));

@@ -79,15 +79,19 @@ const ops = {
     core._zt_tab_separated(first, count);
     return {text: decoder.decode(resultBytes())};
   },
-  downloads: ({separator, header}, transfer) => {
+  downloads: (args, transfer) => {
     core._zt_list_text();
     const list = resultBytes();
     core._zt_image();
     const image = resultBytes();
+    transfer.push(list.buffer, image.buffer);
+    return {list, image};
+  },
+  table: ({separator, header}, transfer) => {
     withText(separator, (at, size) => core._zt_table_text(at, size, header ? 1 : 0));
     const table = resultBytes();
-    transfer.push(list.buffer, image.buffer, table.buffer);
-    return {list, image, table};
+    transfer.push(table.buffer);
+    return {table};
   },
   openImage: ({which, bytes, name}) => {
     const outcome = call(() => withFile(bytes, name, (at, size, nameAt, nameSize) =>
