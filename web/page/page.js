@@ -46,6 +46,7 @@
       if (reply.outcome && reply.outcome.models) { // told once, at the start
         info = reply.outcome;
         $('csv-separator').replaceChildren(...info.separators.map((name) => new Option(name, name)));
+        $('model').replaceChildren(...info.models.map(({name}) => new Option(name, name)));
       }
       if (reply.state) applyState(reply.state);
       applyWindows(reply.windows);
@@ -916,6 +917,7 @@
   const UNDO_HINT = ' The list it replaced had changes not downloaded: Undo (Ctrl+Z) brings it back.';
 
   function replaced(outcome, text) {
+    $('start').hidden = true; // a list of the person's own is here
     showMessage('');
     showStatus(text + (outcome.replacedChanges ? UNDO_HINT : ''));
     current = {row: 0, cell: 0};

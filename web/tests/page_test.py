@@ -924,6 +924,19 @@ class Words(PageTest):
         # Findings of different kinds are explained in different words.
         self.assertGreaterEqual(len(explained), 12)
 
+    def test_each_rows_worst_severity_shows_in_its_own_colour(self):
+        self.page.open_list(self.list_file("colours.prg", list_of(
+            ["1 433125 145000", "0 433125 145000", "300 433125 145000", "2 216100 0"])))
+        colours = self.page.js("""
+          return [...document.querySelectorAll('#list-rows tr.row')].map(tr => {
+            const badge = tr.querySelector('td.line span:last-child');
+            return [badge.textContent, getComputedStyle(badge).backgroundColor];
+          });""")
+        self.assertEqual([letter for letter, _ in colours], ["", "E", "W", "N"])
+        backgrounds = [colour for _, colour in colours[1:]]
+        self.assertEqual(len(set(backgrounds)), 3, backgrounds)
+        self.assertNotIn("rgba(0, 0, 0, 0)", backgrounds)
+
     def test_next_problem_goes_from_problem_to_problem_in_line_order(self):
         name = "mistakes.prg"
         data = MISTAKE_LISTS[name]
