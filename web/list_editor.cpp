@@ -224,26 +224,25 @@ ListEditor::Step ListEditor::take_back(Step step)
     return back;
 }
 
-bool ListEditor::undo()
+bool ListEditor::step_over(std::vector<Step>& from, std::vector<Step>& to)
 {
-    if (undo_.empty()) {
+    if (from.empty()) {
         return false;
     }
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back(take_back(std::move(step)));
+    Step step = std::move(from.back());
+    from.pop_back();
+    to.push_back(take_back(std::move(step)));
     return true;
+}
+
+bool ListEditor::undo()
+{
+    return step_over(undo_, redo_);
 }
 
 bool ListEditor::redo()
 {
-    if (redo_.empty()) {
-        return false;
-    }
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
-    undo_.push_back(take_back(std::move(step)));
-    return true;
+    return step_over(redo_, undo_);
 }
 
 } // namespace zt::web

@@ -85,6 +85,8 @@ private:
     void record(std::variant<RowsChange, WholeList> undo);
     // Applies `step`'s change and gives back the step that takes it back.
     Step take_back(Step step);
+    // Takes the last step of `from` back, and keeps its undoing in `to`.
+    bool step_over(std::vector<Step>& from, std::vector<Step>& to);
     // The line and typed cells of row `row` with `cell` made `text`.
     [[nodiscard]] std::pair<std::string, TypedCells> edited_row(std::size_t row, std::size_t cell,
                                                                 std::string_view text) const;

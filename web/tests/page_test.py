@@ -347,6 +347,13 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.page.console(), console)
         self.assertEqual(self.page.text("warnings").encode("latin-1"), warnings)
 
+    def assert_opens_as_ztprog_reads_it(self, name, list_bytes):
+        """The file opens as a list, and the page tells what check and ztprog make of it."""
+        self.page.open_list(self.list_file(name, list_bytes))
+        self.assertEqual(self.page.text("message"), "")
+        self.assert_matches_check(name, list_bytes)
+        self.assert_matches_ztprog(list_bytes, "ZT310")
+
     def assert_matches_check(self, name, list_bytes):
         expected, _ = run_ztimage("check", name, files={name: list_bytes})
         self.assertEqual(self.page.check_output(), expected)
@@ -450,10 +457,7 @@ class Diagnostics(PageTest):
     def test_each_kind_of_mistake_is_told_as_ztimage_check_tells_it(self):
         for name, data in MISTAKE_LISTS.items():
             with self.subTest(list=name):
-                self.page.open_list(self.list_file(name, data))
-                self.assertEqual(self.page.text("message"), "")
-                self.assert_matches_check(name, data)
-                self.assert_matches_ztprog(data, "ZT310")
+                self.assert_opens_as_ztprog_reads_it(name, data)
 
     def test_each_diagnostic_stands_at_its_row_with_its_severity(self):
         name = "mistakes.prg"
@@ -1130,10 +1134,7 @@ class Faults(PageTest):
         }
         for name, data in cases.items():
             with self.subTest(file=name):
-                self.page.open_list(self.list_file(name, data))
-                self.assertEqual(self.page.text("message"), "")
-                self.assert_matches_check(name, data)
-                self.assert_matches_ztprog(data, "ZT310")
+                self.assert_opens_as_ztprog_reads_it(name, data)
                 self.assertEqual(self.page.download("download-list"), data)
 
     def test_bytes_of_255_too_short_for_a_slot_are_no_list(self):
