@@ -681,7 +681,15 @@ class NothingLost(PageTest):
             "open": lambda: self.page.open_list(self.list_file("other.prg", b"9 1 2\n")),
             "edit as list": self.edit_as_list,
             "new list": lambda: self.page.press("New empty list"),
+            "pasted list": self.open_pasted,
         }
+
+    def open_pasted(self):
+        self.page.js("document.getElementById('paste-box').open = true;")
+        box = self.page.labelled("List text")
+        box.clear()
+        box.send_keys("6 433125 145000\n")
+        self.page.press("Open pasted list")
 
     def test_every_change_is_undone_and_redone_by_button_and_key(self):
         for what, action in self.actions().items():
@@ -715,7 +723,7 @@ class NothingLost(PageTest):
 
     def test_replacing_a_list_with_changes_says_undo_brings_it_back(self):
         cases = [("open", False), ("new list", False), ("open", True), ("new list", True),
-                 ("edit as list", True)]
+                 ("edit as list", True), ("pasted list", True), ("pasted list", False)]
         for what, changed_first in cases:
             with self.subTest(replaced_by=what, changed=changed_first):
                 self.setUp()
