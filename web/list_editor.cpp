@@ -70,6 +70,24 @@ void ListEditor::record(std::variant<RowsChange, WholeList> undo)
     redo_.clear();
     version_ = ++versions_made_;
     typing_.reset();
+    trim_history();
+}
+
+void ListEditor::trim_history()
+{
+    const auto size_of = [](const Step& step) {
+        const auto* rows = std::get_if<RowsChange>(&step.change);
+        return rows ? rows->rows.bytes.size() : std::get<WholeList>(step.change).list.text().size();
+    };
+    std::size_t bytes = 0;
+    std::size_t keep = 0; // how many of the newest steps fit
+    for (auto step = undo_.rbegin(); step != undo_.rend(); ++step, ++keep) {
+        bytes += size_of(*step);
+        if (keep != 0 && (keep == bounds_.steps || bytes > bounds_.bytes)) {
+            break;
+        }
+    }
+    undo_.erase(undo_.begin(), undo_.end() - static_cast<std::ptrdiff_t>(keep));
 }
 
 std::pair<std::string, TypedCells> ListEditor::edited_row(std::size_t row, std::size_t cell,

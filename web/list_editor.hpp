@@ -22,8 +22,16 @@
 
 namespace zt::web {
 
+// How much history the editor keeps: the oldest steps are let go beyond either bound.
+struct HistoryBounds {
+    std::size_t steps = 1000;
+    std::size_t bytes = 64u << 20; // of the lists and rows the steps hold
+};
+
 class ListEditor {
 public:
+    explicit ListEditor(HistoryBounds bounds = {}) : bounds_(bounds) {}
+
     [[nodiscard]] const ListDocument& document() const { return list_; }
     // The opened file's name; empty for a list begun here.
     [[nodiscard]] const std::string& name() const { return name_; }
@@ -83,6 +91,8 @@ private:
     bool replace_document(ListDocument list, std::string_view name, bool from_file);
     [[nodiscard]] bool is_open(std::uint64_t list, std::size_t row) const;
     void record(std::variant<RowsChange, WholeList> undo);
+    // Lets the oldest undo steps go until the history is within its bounds; the newest stays.
+    void trim_history();
     // Applies `step`'s change and gives back the step that takes it back.
     Step take_back(Step step);
     // Takes the last step of `from` back, and keeps its undoing in `to`.
@@ -91,6 +101,7 @@ private:
     [[nodiscard]] std::pair<std::string, TypedCells> edited_row(std::size_t row, std::size_t cell,
                                                                 std::string_view text) const;
 
+    HistoryBounds bounds_;
     ListDocument list_;
     std::string name_;
     std::uint64_t number_ = 0;

@@ -150,5 +150,28 @@ TEST(ListEditor, KeysInOneCellAreOneStepAndChangesAreToldUntilSaved)
     EXPECT_TRUE(editor.replace("8 8 8\n", "", false));  // the new list had none saved
 }
 
+TEST(ListEditor, KeepsItsHistoryWithinItsBounds)
+{
+    struct Case {
+        HistoryBounds bounds;
+        std::size_t undone; // how many of the 5 lists opened after the first are undone
+    };
+    for (const Case& c : std::vector<Case>{{{3, 1u << 20}, 3},
+                                           {{100, 25}, 2},
+                                           {{100, 1}, 1},
+                                           {{1, 1u << 20}, 1},
+                                           {{100, 1u << 20}, 6}}) {
+        ListEditor editor(c.bounds);
+        for (int i = 0; i < 6; ++i) {
+            editor.replace(std::string(10, static_cast<char>('a' + i)) + "\n", "", true);
+        }
+        std::size_t undone = 0;
+        while (editor.undo()) {
+            ++undone;
+        }
+        EXPECT_EQ(undone, c.undone) << c.bounds.steps << " steps, " << c.bounds.bytes << " bytes";
+    }
+}
+
 } // namespace
 } // namespace zt::web
