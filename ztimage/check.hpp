@@ -1,6 +1,7 @@
 // ztimage check: reads a channel list as ztprog reads it, with the same reader, and tells what
-// ztprog will do with it that its author may not expect. One diagnostic a line, as compilers
-// write them, then the counts:
+// ztprog will do with it that its author may not expect. Each finding is data (its line,
+// severity, kind and words) handed to a callback; told as text, it is one diagnostic a line, as
+// compilers write them, then the counts:
 //
 //   ZT310.prg:3: warning: channel 5 is given again; this entry replaces the one on line 1
 //   ZT310.prg:4: error: the list ends early at this blank line; 2 lines after it will not be read
