@@ -56,8 +56,9 @@ public:
                     r_.pos_ = at;
                     crs_ahead_ = 0;
                     dropped_crs_ = true;
+                    begun_ = true;
                 }
-                if (!r_.refill()) {
+                if (!r_.refill(begun_ || crs_ahead_ != 0)) {
                     ran_out_ = true;
                     return no_character;
                 }
@@ -80,6 +81,7 @@ public:
         r_.pos_ += crs_ahead_ + 1;
         crs_ahead_ = 0;
         dropped_crs_ = false;
+        begun_ = true;
     }
     void skip_blanks()
     {
@@ -104,6 +106,7 @@ private:
     ChannelListReader& r_;
     std::size_t crs_ahead_ = 0; // CRs between the reader's position and the character shown
     bool dropped_crs_ = false;
+    bool begun_ = false; // a character of the line, or a CR, has been taken
     bool stray_ = false;
     bool ran_out_ = false;
     char shown_ = 0;
@@ -372,9 +375,10 @@ bool ChannelListReader::whole_line_ready()
 
 // Moves the unread bytes to the front of the buffer and reads more behind them. Cuts the text
 // at a byte 26, keeping the bytes behind it for read_rest(). At the end of the text a last line
-// without LF is given one, so that it reads like any other. False when nothing could be added:
-// the text has ended, or the buffer is full.
-bool ChannelListReader::refill()
+// without LF is given one, so that it reads like any other: the line still in the buffer, or the
+// one the character cursor has `begun` to take, whose bytes the buffer may no longer hold. False
+// when nothing could be added: the text has ended, or the buffer is full.
+bool ChannelListReader::refill(bool begun)
 {
     // Once the text has ended nothing more comes in, and the bytes stay where they are.
     if (pos_ != 0 && state_ == SourceState::reading) { // the text is all the buffer holds
@@ -409,8 +413,9 @@ bool ChannelListReader::refill()
             return true;
         }
     }
-    if ((state_ == SourceState::ended || state_ == SourceState::cut) &&
-        whole_lines_end_ != text_end_ && pos_ != text_end_) {
+    const bool line_open = begun || (whole_lines_end_ != text_end_ && pos_ != text_end_);
+    if ((state_ == SourceState::ended || state_ == SourceState::cut) && line_open &&
+        !lf_appended_) {
         buffer_[text_end_++] = '\n'; // at a cut, where the byte 26 stood
         whole_lines_end_ = text_end_;
         lf_appended_ = true;

@@ -170,7 +170,7 @@ private:
     Step slow_step(ListLine& line, bool refused);
 
     bool whole_line_ready();
-    bool refill();
+    bool refill(bool begun = false);
     std::optional<ListLine> scan_with_char_cursor(std::size_t line_start);
     void skip_rest_of_long_line();
     std::optional<ListLine> end_of_text();

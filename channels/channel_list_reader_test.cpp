@@ -164,6 +164,24 @@ const std::vector<ListCase>& list_cases()
          {E{1, 2, 3}},
          ListEnd::not_a_number},
         {"blanks at the end of the file", "1 2 3\n  ", {E{1, 2, 3}}, ListEnd::blank_line},
+        {"a last line longer than any buffer, its third number at the end of the file",
+         "1 2 3\n4 5 " + repeat(' ', 200000) + "6",
+         {E{1, 2, 3}, E{4, 5, 6}},
+         ListEnd::end_of_file},
+        {"a last line longer than any buffer, its third number's digits to the end of the file",
+         "4 5 " + repeat('0', 200000) + "6",
+         {E{4, 5, 6}},
+         ListEnd::end_of_file},
+        {"a last line longer than any buffer, its third number cut by a byte 26",
+         "4 5 " + repeat(' ', 200000) +
+             "6\x1a"
+             "7 8 9\n",
+         {E{4, 5, 6}},
+         ListEnd::ctrl_z},
+        {"a last line longer than any buffer, two numbers to the end of the file",
+         "4 " + repeat(' ', 200000) + "5",
+         {},
+         ListEnd::too_few_numbers},
     };
     return cases;
 }

@@ -176,6 +176,18 @@ TEST_F(Ztimage, CheckTellsWhatZtprogWillDoWithAList)
     }
 }
 
+// The last line longer than the reader's buffer, its third number running to the end of the
+// file: counted like a short one.
+TEST_F(Ztimage, CheckCountsALastEntryLongerThanTheBufferWithoutALineEnd)
+{
+    for (const std::string end : {"", "\x1a"}) {
+        write("long.prg", "1 433125 145000\n2 433125 " + std::string(70000, ' ') + "145000" + end);
+        const auto result = run({"check", "long.prg"});
+        EXPECT_EQ(result.out, "2 entries, 0 errors, 0 warnings\n") << test::hex(end);
+        EXPECT_EQ(result.status, 0) << test::hex(end);
+    }
+}
+
 TEST_F(Ztimage, CheckPassesTheBundledExamples)
 {
     for (const auto& [example, count] : {std::pair{"ZT310.prg", 40}, std::pair{"ZT870.prg", 32}}) {
