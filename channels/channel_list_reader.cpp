@@ -52,7 +52,7 @@ public:
         for (;;) {
             const std::size_t at = r_.pos_ + crs_ahead_;
             if (at == r_.text_end_) {
-                if (r_.pos_ == 0 && at == buffer_size) { // CRs fill the buffer: drop them now
+                if (r_.pos_ == 0 && at == r_.buffer_size_) { // CRs fill the buffer: drop them now
                     r_.pos_ = at;
                     crs_ahead_ = 0;
                     dropped_crs_ = true;
@@ -174,6 +174,12 @@ LineParts split_line(std::string_view line)
     return parts;
 }
 
+ChannelListReader::ChannelListReader(std::size_t buffer_size)
+    : buffer_size_(std::max<std::size_t>(buffer_size, 1)),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size_ + padding))
+{
+}
+
 void ChannelListReader::open(ByteSource& source)
 {
     source_ = &source;
@@ -269,7 +275,7 @@ std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t lin
 // holds, with the rest of the line to be skipped before the next one.
 std::string_view ChannelListReader::remark_at(std::size_t at)
 {
-    const char* from = buffer_.data() + at;
+    const char* from = buffer_.get() + at;
     const auto* lf = static_cast<const char*>(std::memchr(from, '\n', text_end_ - at));
     if (lf == nullptr) {
         skip_pending_ = true;
@@ -282,13 +288,13 @@ void ChannelListReader::skip_rest_of_long_line()
 {
     skip_pending_ = false;
     do {
-        const char* from = buffer_.data() + pos_;
+        const char* from = buffer_.get() + pos_;
         if (const void* lf = std::memchr(from, '\n', text_end_ - pos_)) {
             pos_ += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
             return;
         }
         pos_ = text_end_;
-    } while (refill());
+    } while (refill(true)); // a byte 26 or the end of the file still ends this line
 }
 
 std::optional<ListLine> ChannelListReader::end_at_line(ListEnd reason, std::size_t stop,
@@ -333,7 +339,7 @@ std::optional<ListLine> ChannelListReader::end_of_text()
 bool ChannelListReader::ctrl_z_ahead_on_this_line(std::size_t stop) const
 {
     return state_ == SourceState::cut && ctrl_z_at_ >= stop &&
-           std::memchr(buffer_.data() + stop, '\n', ctrl_z_at_ - stop) == nullptr;
+           std::memchr(buffer_.get() + stop, '\n', ctrl_z_at_ - stop) == nullptr;
 }
 
 ReadResult ChannelListReader::read_rest(std::span<char> into)
@@ -343,7 +349,7 @@ ReadResult ChannelListReader::read_rest(std::span<char> into)
     }
     if (rest_at_ < raw_end_) {
         const std::size_t n = std::min(into.size(), raw_end_ - rest_at_);
-        std::memcpy(into.data(), buffer_.data() + rest_at_, n);
+        std::memcpy(into.data(), buffer_.get() + rest_at_, n);
         if (state_ == SourceState::cut && lf_appended_ && ctrl_z_at_ >= rest_at_ &&
             ctrl_z_at_ < rest_at_ + n) {
             into[ctrl_z_at_ - rest_at_] = ctrl_z_byte; // the LF given to the last line stood here
@@ -382,23 +388,23 @@ bool ChannelListReader::refill(bool begun)
 {
     // Once the text has ended nothing more comes in, and the bytes stay where they are.
     if (pos_ != 0 && state_ == SourceState::reading) { // the text is all the buffer holds
-        std::memmove(buffer_.data(), buffer_.data() + pos_, text_end_ - pos_);
+        std::memmove(buffer_.get(), buffer_.get() + pos_, text_end_ - pos_);
         whole_lines_end_ = whole_lines_end_ > pos_ ? whole_lines_end_ - pos_ : 0;
         text_end_ -= pos_;
         raw_end_ = text_end_;
         buffer_offset_ += pos_;
         pos_ = 0;
     }
-    while (state_ == SourceState::reading && text_end_ < buffer_size) {
-        char* const free = buffer_.data() + text_end_;
-        const ReadResult got = source_->read({free, buffer_size - text_end_});
+    while (state_ == SourceState::reading && text_end_ < buffer_size_) {
+        char* const free = buffer_.get() + text_end_;
+        const ReadResult got = source_->read({free, buffer_size_ - text_end_});
         if (got.size == 0) {
             state_ = got.failed() ? SourceState::failed : SourceState::ended;
             error_ = got.error;
             break;
         }
         raw_end_ = text_end_ + got.size;
-        std::memset(buffer_.data() + raw_end_, 0, padding);
+        std::memset(buffer_.get() + raw_end_, 0, padding);
         std::size_t text = got.size;
         if (const void* z = std::memchr(free, ctrl_z_byte, got.size)) {
             text = static_cast<std::size_t>(static_cast<const char*>(z) - free);

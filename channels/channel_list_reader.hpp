@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -114,6 +115,11 @@ LineParts split_line(std::string_view line);
 
 class ChannelListReader {
 public:
+    // A reader whose buffer holds `buffer_size` bytes of the list (at least one): the longest
+    // line it scans where it stands. Any size reads a list alike; a small one lets short lists
+    // reach every edge of the buffer.
+    explicit ChannelListReader(std::size_t buffer_size = list_buffer_size);
+
     // Reads the list from `source`, which the caller keeps alive until close() or the next
     // open(). Starts afresh, whatever was read before.
     void open(ByteSource& source);
@@ -150,7 +156,6 @@ private:
     enum class Step : std::uint8_t { line, whole_lines, ended };
     enum class SourceState : std::uint8_t { reading, ended, cut, failed };
 
-    static constexpr std::size_t buffer_size = list_buffer_size;
     // Room behind the bytes for the LF that a last line may lack, and for reading eight bytes
     // at a time up to the end of a line.
     static constexpr std::size_t padding = 32;
@@ -193,9 +198,10 @@ private:
     std::uint64_t buffer_offset_ = 0; // the list offset of the buffer's first byte
     std::uint64_t line_ = 0;          // the number of the last line read
     ListEnding ending_;
+    std::size_t buffer_size_;
     // Left unset, so that a short list touches only the pages its text fills; refill() sets the
     // padding behind the bytes it reads.
-    std::array<char, buffer_size + padding> buffer_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 inline const char* ChannelListReader::scan_whole_line(const char* at, const char* whole_end,
@@ -256,7 +262,7 @@ template <typename Take> void ChannelListReader::scan_entries(Take&& take)
         } else {
             if (whole) {
                 refused = at != whole_end;
-                pos_ = static_cast<std::size_t>(at - buffer_.data());
+                pos_ = static_cast<std::size_t>(at - buffer_.get());
                 line_ = number;
                 whole = false;
             }
@@ -267,15 +273,15 @@ template <typename Take> void ChannelListReader::scan_entries(Take&& take)
             }
             if (step == Step::whole_lines) {
                 whole = true;
-                at = buffer_.data() + pos_;
-                whole_end = buffer_.data() + whole_lines_end_;
+                at = buffer_.get() + pos_;
+                whole_end = buffer_.get() + whole_lines_end_;
                 number = line_;
                 continue;
             }
         }
         if (!take(static_cast<const ListLine&>(line))) {
             if (whole) {
-                pos_ = static_cast<std::size_t>(at - buffer_.data());
+                pos_ = static_cast<std::size_t>(at - buffer_.get());
                 line_ = number;
             }
             return;

@@ -22,10 +22,11 @@ struct Reading {
     ListEnding ending;
 };
 
-Reading read_all(std::string_view text, std::size_t chunk)
+Reading read_all(std::string_view text, std::size_t chunk,
+                 std::size_t buffer_size = list_buffer_size)
 {
     test::ChunkedSource source(text, chunk);
-    ChannelListReader reader;
+    ChannelListReader reader(buffer_size);
     reader.open(source);
     Reading result;
     while (const auto line = reader.next_entry()) {
@@ -186,14 +187,103 @@ const std::vector<ListCase>& list_cases()
     return cases;
 }
 
+// The default buffer, and buffers of a few bytes, which every line of the cases outgrows.
+constexpr std::array<std::size_t, 4> buffer_sizes{list_buffer_size, 1, 3, 8};
+
 TEST(ChannelListReader, DeliversTheEntriesOfEachListAndEndsForItsReason)
 {
     for (const auto& c : list_cases()) {
-        for (const std::size_t chunk :
-             {std::size_t{1}, std::size_t{2}, std::size_t{7}, c.text.size() + 1}) {
-            const Reading result = read_all(c.text, chunk);
-            EXPECT_EQ(result.entries, c.entries) << c.name << ", read " << chunk << " at a time";
-            EXPECT_EQ(result.ending.reason, c.end) << c.name << ", read " << chunk << " at a time";
+        for (const std::size_t buffer : buffer_sizes) {
+            for (const std::size_t chunk :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{7}, c.text.size() + 1}) {
+                const Reading result = read_all(c.text, chunk, buffer);
+                EXPECT_EQ(result.entries, c.entries)
+                    << c.name << ", read " << chunk << " at a time, buffer of " << buffer;
+                EXPECT_EQ(result.ending.reason, c.end)
+                    << c.name << ", read " << chunk << " at a time, buffer of " << buffer;
+            }
+        }
+    }
+}
+
+// Lines of one byte less than a small buffer, of its size, one byte more and twice it, with and
+// without a line end, ending in a digit, a blank, a CR or a byte 26, their third number padded
+// with zeros or with CRs before it to reach the length. The next line is read after a line end
+// and nothing is read after a 26.
+TEST(ChannelListReader, ReadsLinesAtEveryEdgeOfASmallBuffer)
+{
+    using E = ChannelEntry;
+    constexpr std::size_t buffer = 16;
+    for (const std::size_t length : {buffer - 1, buffer, buffer + 1, 2 * buffer}) {
+        for (const char end : {'9', ' ', '\r', '\x1a'}) {
+            for (const char pad : {'0', '\r'}) {
+                for (const bool lf : {false, true}) {
+                    const std::string tail = end == '9' ? "9" : std::string("9") + end;
+                    const std::string line =
+                        "7 8 " + std::string(length - 4 - tail.size(), pad) + tail;
+                    ASSERT_EQ(line.size(), length);
+                    const std::string text = line + (lf ? "\n1 2 3\n" : "");
+                    const bool cut = end == '\x1a';
+                    Entries entries{E{7, 8, 9}};
+                    if (lf && !cut) {
+                        entries.push_back(E{1, 2, 3});
+                    }
+                    for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, text.size()}) {
+                        test::ChunkedSource source(text, chunk);
+                        ChannelListReader reader(buffer);
+                        reader.open(source);
+                        Reading got;
+                        std::vector<StrayCr> strays;
+                        while (const auto read = reader.next_entry()) {
+                            got.entries.push_back(read->entry);
+                            strays.push_back(read->stray_cr);
+                        }
+                        const std::string what =
+                            test::hex(text) + ", read " + std::to_string(chunk) + " at a time";
+                        EXPECT_EQ(got.entries, entries) << what;
+                        EXPECT_EQ(reader.ending().reason,
+                                  cut ? ListEnd::ctrl_z : ListEnd::end_of_file)
+                            << what;
+                        EXPECT_EQ(reader.ending().offset, cut ? length - 1 : text.size()) << what;
+                        if (!strays.empty()) {
+                            EXPECT_EQ(strays[0], pad == '\r' ? StrayCr::in_numbers : StrayCr::none)
+                                << what;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The bytes behind the end of the list, from a line that is no entry and that a byte 26 cuts,
+// read into spans of every size, one of them ending just before the 26 (where the reader gave
+// the line its LF): each read stays within its span.
+TEST(ChannelListReader, ReadsTheRestIntoItsSpanAndNoFurther)
+{
+    const std::string text = "1 2 3\nabc\x1a"
+                             "after";
+    const std::string rest = "abc\x1a"
+                             "after";
+    for (const std::size_t buffer : buffer_sizes) {
+        for (std::size_t span = 1; span <= rest.size() + 1; ++span) {
+            test::ChunkedSource source(text, text.size());
+            ChannelListReader reader(buffer);
+            reader.open(source);
+            while (reader.next_entry()) {
+            }
+            std::string got;
+            for (;;) {
+                std::string room(span + 8, '#');
+                const ReadResult read = reader.read_rest({room.data(), span});
+                ASSERT_EQ(room.substr(span), std::string(8, '#'))
+                    << "span of " << span << ", buffer of " << buffer;
+                if (read.size == 0) {
+                    break;
+                }
+                got += room.substr(0, read.size);
+            }
+            EXPECT_EQ(got, rest) << "span of " << span << ", buffer of " << buffer;
         }
     }
 }

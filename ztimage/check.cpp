@@ -3,11 +3,13 @@
 #include "channels/channel_list_reader.hpp"
 #include "channels/channel_record.hpp"
 #include "image/image_slots.hpp"
-#include "platform/buffer_sizes.hpp"
 #include "ztimage/text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace zt {
@@ -50,11 +52,10 @@ class AfterEndScan {
 public:
     explicit AfterEndScan(bool ctrl_z_ahead) : ctrl_z_ahead_(ctrl_z_ahead) {}
 
-    TextAfterEnd run(ChannelListReader& reader)
+    // Reads in blocks of `block`'s size; only the bytes read into it are looked at.
+    TextAfterEnd run(ChannelListReader& reader, std::span<char> block)
     {
-        std::array<char, read_block_size> block; // only the bytes read into it are looked at
         std::uint64_t bytes = 0;
-        bool first_block = true;
         for (;;) {
             const ReadResult got = reader.read_rest(block);
             if (got.size == 0) {
@@ -62,10 +63,7 @@ public:
                 break;
             }
             const std::string_view text(block.data(), got.size);
-            if (first_block) {
-                result_.begins_with_byte_order_mark = text.starts_with(byte_order_mark);
-                first_block = false;
-            }
+            take_byte_order_mark(text);
             take(text);
             bytes += got.size;
             if (lfs_ > unread_line_bound || bytes > unread_byte_bound) {
@@ -73,14 +71,27 @@ public:
                 break;
             }
         }
-        result_.lines = std::min(lfs_, unread_line_bound) + (partial_line_ ? 1 : 0);
-        if (result_.cut_short) {
-            result_.lines = std::min(lfs_, unread_line_bound);
-        }
+        result_.begins_with_byte_order_mark = mark_matched_ == byte_order_mark.size();
+        // A last line without LF counts, unless a bound cut it short; past the line bound, the
+        // count is the bound.
+        const std::uint64_t lines = lfs_ + (partial_line_ && !result_.cut_short ? 1 : 0);
+        result_.cut_short = result_.cut_short || lines > unread_line_bound;
+        result_.lines = std::min(lines, unread_line_bound);
         return result_;
     }
 
 private:
+    // Follows the byte-order mark at the start across blocks of any size.
+    void take_byte_order_mark(std::string_view text)
+    {
+        for (std::size_t i = 0; i < text.size() && mark_matched_ < byte_order_mark.size(); ++i) {
+            if (text[i] != byte_order_mark[mark_matched_]) {
+                mark_matched_ = no_mark;
+                return;
+            }
+            ++mark_matched_;
+        }
+    }
     void take(std::string_view text)
     {
         const std::size_t rest = past_line_ ? 0 : take_on_line(text);
@@ -121,7 +132,10 @@ private:
         return past_line_ ? lf + 1 : text.size();
     }
 
+    static constexpr std::size_t no_mark = std::string_view::npos;
+
     bool ctrl_z_ahead_;
+    std::size_t mark_matched_ = 0; // the bytes of the mark matched so far; no_mark when none
     bool past_line_ = false;
     bool seen_after_ctrl_z_ = false;
     bool partial_line_ = false;
@@ -169,7 +183,12 @@ std::string stuck_text(std::string_view remark)
 
 class ListCheck {
 public:
-    ListCheck(std::string_view name, BufferedWriter& out) : name_(name), out_(out) {}
+    ListCheck(std::string_view name, BufferedWriter& out, const CheckBufferSizes& sizes)
+        : name_(name), out_(out), reader_(sizes.list),
+          after_end_size_(std::max<std::size_t>(sizes.after_end, 1)),
+          after_end_block_(std::make_unique_for_overwrite<char[]>(after_end_size_))
+    {
+    }
 
     CheckOutcome run(ByteSource& source);
 
@@ -187,6 +206,8 @@ private:
     std::string_view name_;
     BufferedWriter& out_;
     ChannelListReader reader_;
+    std::size_t after_end_size_;
+    std::unique_ptr<char[]> after_end_block_; // for the scan behind the end of the list
     CheckOutcome outcome_;
     bool no_entries_told_ = false;
     std::uint64_t last_entry_line_ = 0;
@@ -325,7 +346,8 @@ void ListCheck::check_end(const ListEnding& ending)
 {
     if (ending.reason != ListEnd::end_of_file) {
         const bool ctrl_z_ahead = ending.reason == ListEnd::ctrl_z || ending.ctrl_z_line != 0;
-        const TextAfterEnd after = AfterEndScan(ctrl_z_ahead).run(reader_);
+        const TextAfterEnd after =
+            AfterEndScan(ctrl_z_ahead).run(reader_, {after_end_block_.get(), after_end_size_});
         if (after.error != 0) {
             outcome_.read_error = after.error;
             return;
@@ -404,9 +426,10 @@ void ListCheck::check_ending_line(const ListEnding& ending, const TextAfterEnd& 
 
 } // namespace
 
-CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report)
+CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report,
+                        const CheckBufferSizes& sizes)
 {
-    ListCheck check(name, report);
+    ListCheck check(name, report, sizes);
     return check.run(list);
 }
 
