@@ -493,6 +493,35 @@ TEST_F(Ztimage, ReadsNoFurtherThanTheLongestImage)
     EXPECT_EQ(zeros.status, 1);
 }
 
+// A full standard error, on runs that have something to say there: the status of a failed
+// write, whatever the run's own would have been; and the run's own when it has nothing to say.
+TEST_F(Ztimage, AFullStandardErrorIsAnErrorWhenTheRunWritesToIt)
+{
+    write("bad.bin", test::slot_of(0, 0) + std::string(16, '\x00') + blank_slots(254));
+    write("empty.bin", "");
+    write("ZT310.bin", test::slot_of(0, 0) + blank_slots(255));
+    struct Case {
+        std::vector<std::string> words;
+        int status; // with standard error a file that takes everything
+        bool tells; // the run writes to standard error
+    };
+    const std::vector<Case> cases = {
+        {{"list", "bad.bin"}, 1, true},
+        {{"show", "empty.bin"}, 1, true},
+        {{"list", "ZT310.bin"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        const auto told = test::run_program(
+            {ZTIMAGE_PATH, c.words, dir_.path(), {}, {}, {}, false, false, false, 0, dir_ / "err"});
+        EXPECT_EQ(told.status, c.status) << c.words[0] << " " << c.words[1];
+        EXPECT_EQ(read("err").empty(), !c.tells) << c.words[0] << " " << c.words[1];
+        const auto full = test::run_program(
+            {ZTIMAGE_PATH, c.words, dir_.path(), {}, {}, {}, false, false, false, 0, "/dev/full"});
+        EXPECT_EQ(full.status, c.tells ? 2 : c.status) << c.words[0] << " " << c.words[1];
+        EXPECT_EQ(full.out, told.out) << c.words[0] << " " << c.words[1];
+    }
+}
+
 TEST_F(Ztimage, AFullStandardOutputIsAnError)
 {
     write("ZT310.bin", test::slot_of(0, 0) + blank_slots(255));
