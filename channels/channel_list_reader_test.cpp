@@ -544,7 +544,8 @@ TEST(ChannelListReader, ReadsEveryByteValueNextToDigitsByItsRule)
 
 // The mask scan of the simplest lines against the line cursor's scan of the same lines: for
 // lines of every shape near the simple one, whatever the mask scan takes it must take as the
-// line cursor reads it, and every line of the simple shape it must take.
+// line cursor and the number scan read it (not the reader, which tries the mask scan first),
+// and every line of the simple shape it must take.
 TEST(ScanSimpleLine, TakesEveryLineOfTheSimpleShapeAsTheLineCursorReadsIt)
 {
     std::mt19937 random(17);
@@ -583,11 +584,21 @@ TEST(ScanSimpleLine, TakesEveryLineOfTheSimpleShapeAsTheLineCursorReadsIt)
             continue;
         }
         ++taken;
-        ASSERT_EQ(next, line.data() + line_size) << test::hex(line.substr(0, line_size));
-        const Reading read = read_all(line.substr(0, line_size), 4096);
-        ASSERT_EQ(read.entries.size(), 1u) << test::hex(line.substr(0, line_size));
-        EXPECT_EQ(line_scan::make_entry(numbers), read.entries[0])
-            << test::hex(line.substr(0, line_size));
+        const std::string shown = test::hex(line.substr(0, line_size));
+        ASSERT_EQ(next, line.data() + line_size) << shown;
+        // The slow scan of the same bytes: the line cursor with the number scan, and the line
+        // end behind its third number.
+        line_scan::LineCursor cursor(line.data());
+        std::array<std::uint32_t, 3> scanned{};
+        std::uint8_t wrapped = 0;
+        ASSERT_EQ(line_scan::scan_numbers(cursor, scanned, wrapped), line_scan::Scan::entry)
+            << shown;
+        EXPECT_EQ(numbers, scanned) << shown;
+        EXPECT_EQ(wrapped, 0u) << shown;
+        const char* end = cursor.position();
+        end += *end == '\r' ? 1 : 0;
+        ASSERT_EQ(*end, '\n') << shown;
+        EXPECT_EQ(end + 1, next) << shown;
     }
     EXPECT_GT(taken, 40000u); // the comparison was made, not passed over
 }
