@@ -187,7 +187,6 @@ void ChannelListReader::open(ByteSource& source)
     error_ = 0;
     ended_ = false;
     lf_appended_ = false;
-    skip_pending_ = false;
     pos_ = 0;
     whole_lines_end_ = 0;
     text_end_ = 0;
@@ -222,9 +221,6 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
         return Step::ended;
     }
     if (!refused) {
-        if (skip_pending_) {
-            skip_rest_of_long_line();
-        }
         if (whole_line_ready()) {
             return Step::whole_lines;
         }
@@ -257,44 +253,53 @@ std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t lin
     if (scan != Scan::entry) {
         return end_at_line(reason_of(scan), pos_, cursor.stray());
     }
-    ListLine line{make_entry(numbers), ++line_, wrapped, StrayCr::none, remark_at(pos_)};
-    if (skip_pending_) {
-        pos_ = text_end_;
-    } else {
-        pos_ += line.remark.size();
-        while (buffer_[pos_] != '\n') { // the CRs before the LF
-            ++pos_;
-        }
-        ++pos_;
+    ListLine line{make_entry(numbers), line_ + 1, wrapped, StrayCr::none, {}};
+    if (!take_remark(line)) { // the list could not be read to the end of this line
+        return end_of_text();
     }
-    line.stray_cr = cursor.stray() ? StrayCr::in_numbers : stray_cr_in(line.remark);
+    ++line_;
+    if (cursor.stray()) {
+        line.stray_cr = StrayCr::in_numbers;
+    }
     return line;
 }
 
-// The remark that begins at `at`: up to the LF when it stands in the buffer, else what the buffer
-// holds, with the rest of the line to be skipped before the next one.
-std::string_view ChannelListReader::remark_at(std::size_t at)
+// Takes the remark at pos_ into `line`, with its stray CRs, and the reader past the line's LF.
+// A remark whose LF stands in the buffer is given where it stands. One longer than the buffer
+// is read on to its LF, its start kept in remark_start_. False when the list could not be read
+// to the LF.
+bool ChannelListReader::take_remark(ListLine& line)
 {
-    const char* from = buffer_.get() + at;
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', text_end_ - at));
-    if (lf == nullptr) {
-        skip_pending_ = true;
-        return {from, text_end_ - at};
+    const char* from = buffer_.get() + pos_;
+    if (const auto* lf = static_cast<const char*>(std::memchr(from, '\n', text_end_ - pos_))) {
+        line.remark = without_trailing_crs(from, lf);
+        line.stray_cr = stray_cr_in(line.remark);
+        pos_ = static_cast<std::size_t>(lf - buffer_.get()) + 1;
+        return true;
     }
-    return without_trailing_crs(from, lf);
-}
-
-void ChannelListReader::skip_rest_of_long_line()
-{
-    skip_pending_ = false;
-    do {
-        const char* from = buffer_.get() + pos_;
-        if (const void* lf = std::memchr(from, '\n', text_end_ - pos_)) {
-            pos_ += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
-            return;
+    std::size_t kept = 0;
+    bool after_cr = false; // a CR stands before the byte at hand
+    bool stray = false;
+    for (;;) {
+        for (; pos_ != text_end_; ++pos_) {
+            const char c = buffer_[pos_];
+            if (c == '\n') {
+                ++pos_;
+                line.remark =
+                    without_trailing_crs(remark_start_.data(), remark_start_.data() + kept);
+                line.stray_cr = stray ? StrayCr::in_remark : StrayCr::none;
+                return true;
+            }
+            if (kept != remark_start_.size()) {
+                remark_start_[kept++] = c;
+            }
+            stray = stray || (after_cr && c != carriage_return);
+            after_cr = c == carriage_return;
         }
-        pos_ = text_end_;
-    } while (refill(true)); // a byte 26 or the end of the file still ends this line
+        if (!refill(true)) { // a byte 26 or the end of the file still ends this line
+            return false;
+        }
+    }
 }
 
 std::optional<ListLine> ChannelListReader::end_at_line(ListEnd reason, std::size_t stop,

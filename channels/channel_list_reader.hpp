@@ -60,7 +60,8 @@ struct ListLine {
     StrayCr stray_cr = StrayCr::none;
     // The text behind the third number up to the line end, as it stands in the list (CRs
     // included, but not those before the LF). Valid until the next call on the reader; for a
-    // line longer than the reader's buffer, only its start.
+    // line longer than the reader's buffer, only its first 32 bytes (its stray CRs are told from
+    // the whole of it).
     std::string_view remark;
 
     // True when number `index` (0 the channel, 1 the first value, 2 the second value) stood for
@@ -159,6 +160,9 @@ private:
     // Room behind the bytes for the LF that a last line may lack, and for reading eight bytes
     // at a time up to the end of a line.
     static constexpr std::size_t padding = 32;
+    // How much of a remark longer than the buffer the reader keeps: more than ztimage check
+    // shows of text stuck to the second value.
+    static constexpr std::size_t remark_start_size = 32;
 
     // Scans the line at `at`, which stands whole before `whole_end`: gives where the next line
     // begins, with the line's entry, wrapped numbers, stray CRs and remark in `line` (all but its
@@ -177,18 +181,16 @@ private:
     bool whole_line_ready();
     bool refill(bool begun = false);
     std::optional<ListLine> scan_with_char_cursor(std::size_t line_start);
-    void skip_rest_of_long_line();
     std::optional<ListLine> end_of_text();
     std::optional<ListLine> end_at_line(ListEnd reason, std::size_t stop, bool stray_cr);
     [[nodiscard]] bool ctrl_z_ahead_on_this_line(std::size_t stop) const;
-    std::string_view remark_at(std::size_t at);
+    bool take_remark(ListLine& line);
 
     ByteSource* source_ = nullptr;
     SourceState state_ = SourceState::ended;
     int error_ = 0;
     bool ended_ = true;
     bool lf_appended_ = false;        // the last line lacked an LF and was given one
-    bool skip_pending_ = false;       // the rest of a long line is still to be skipped
     std::size_t pos_ = 0;             // the next character of the text
     std::size_t whole_lines_end_ = 0; // just past the text's last LF in the buffer
     std::size_t text_end_ = 0;        // just past the text in the buffer
@@ -198,6 +200,7 @@ private:
     std::uint64_t buffer_offset_ = 0; // the list offset of the buffer's first byte
     std::uint64_t line_ = 0;          // the number of the last line read
     ListEnding ending_;
+    std::array<char, remark_start_size> remark_start_{}; // of a remark longer than the buffer
     std::size_t buffer_size_;
     // Left unset, so that a short list touches only the pages its text fills; refill() sets the
     // padding behind the bytes it reads.

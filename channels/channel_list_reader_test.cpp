@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -253,6 +254,59 @@ TEST(ChannelListReader, ReadsLinesAtEveryEdgeOfASmallBuffer)
                 }
             }
         }
+    }
+}
+
+// Gives `text` up to `fail_at`, then fails (EIO).
+class FailingSource final : public ByteSource {
+public:
+    FailingSource(std::string_view text, std::size_t fail_at) : text_(text), fail_at_(fail_at) {}
+    ReadResult read(std::span<char> into) override
+    {
+        if (at_ == fail_at_) {
+            return {0, 5};
+        }
+        const std::size_t n = std::min(into.size(), fail_at_ - at_);
+        std::memcpy(into.data(), text_.data() + at_, n);
+        at_ += n;
+        return {n, 0};
+    }
+
+private:
+    std::string_view text_;
+    std::size_t fail_at_;
+    std::size_t at_ = 0;
+};
+
+// A line longer than the buffer is an entry only once it is read to its end: a read that fails
+// in its remark ends the list before it, as it does on a short line. A CR in the remark far
+// behind the numbers is told as one near them is.
+TEST(ChannelListReader, ReadsALineLongerThanTheBufferToItsEndBeforeGivingIt)
+{
+    const std::string remark(70000, 'x');
+    const std::string text = "1 2 3 " + remark + "\r" + remark + "\n4 5 6\n";
+    for (const std::size_t buffer : buffer_sizes) {
+        for (const std::size_t fail_at : {std::size_t{7}, std::size_t{69000}, text.size() - 8}) {
+            FailingSource source(text, fail_at);
+            ChannelListReader reader(buffer);
+            reader.open(source);
+            EXPECT_FALSE(reader.next_entry())
+                << "buffer of " << buffer << ", failing at " << fail_at;
+            EXPECT_EQ(reader.ending().reason, ListEnd::read_error) << "buffer of " << buffer;
+            EXPECT_EQ(reader.ending().line, 1u) << "buffer of " << buffer;
+        }
+        test::ChunkedSource whole(text, 4096);
+        ChannelListReader reader(buffer);
+        reader.open(whole);
+        const auto first = reader.next_entry();
+        ASSERT_TRUE(first) << "buffer of " << buffer;
+        EXPECT_EQ(first->stray_cr, StrayCr::in_remark) << "buffer of " << buffer;
+        EXPECT_TRUE(std::string_view(" " + remark).starts_with(first->remark))
+            << "buffer of " << buffer;
+        EXPECT_GE(first->remark.size(), 24u) << "buffer of " << buffer;
+        const auto second = reader.next_entry();
+        ASSERT_TRUE(second) << "buffer of " << buffer;
+        EXPECT_EQ(second->entry, (ChannelEntry{4, 5, 6})) << "buffer of " << buffer;
     }
 }
 

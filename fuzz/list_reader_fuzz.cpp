@@ -1,7 +1,9 @@
 // The channel list reader over arbitrary bytes, held to the plain reader of the list's rules
 // (fuzz/plain_list_reader.hpp): the same entries with the same line numbers, wrapped numbers,
 // stray CRs and remarks; the same ending, reason, line and offset; the same bytes behind the
-// end. However the reads are cut, and wherever a read fails.
+// end. However the reads are cut, wherever a read fails, and with the default buffer as with one
+// of a few bytes that the input chooses (its first byte), so that short inputs reach lines
+// longer than the buffer.
 #include "channels/channel_list_reader.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/plain_list_reader.hpp"
@@ -13,20 +15,22 @@ namespace {
 
 using zt::fuzz::require;
 
-// The reader shows only the start of a remark on a line longer than its buffer.
-constexpr std::size_t short_line = 60000;
-
-void compare_line(const zt::ListLine& got, const zt::fuzz::PlainLine& want)
+// The reader shows only the start of a remark on a line longer than its buffer, and so may miss
+// a CR in the rest of it; the CRs among the numbers it always sees.
+void compare_line(const zt::ListLine& got, const zt::fuzz::PlainLine& want, std::size_t buffer)
 {
     require(got.entry == want.entry, "the entry is the one the rules give");
     require(got.number == want.number, "the entry comes from the line the rules say");
     require(got.wrapped == want.wrapped, "the numbers that wrap are marked");
-    if (want.remark.size() < short_line) {
+    if (want.length <= buffer) {
         require(got.remark == want.remark, "the remark is what follows the third number");
         require(got.stray_cr == want.stray_cr, "a stray CR is told where it stands");
     } else {
         require(std::string_view(want.remark).starts_with(got.remark),
                 "a long remark is shown from its start");
+        require(got.stray_cr == want.stray_cr ||
+                    (want.stray_cr == zt::StrayCr::in_remark && got.stray_cr == zt::StrayCr::none),
+                "a stray CR among the numbers is told on a line of any length");
     }
 }
 
@@ -57,17 +61,16 @@ void compare_rest(zt::ChannelListReader& reader, const zt::fuzz::PlainReading& w
     require(error == want.rest_error, "a failure behind the end is told");
 }
 
-void read_and_compare(std::string_view bytes, std::size_t piece, std::size_t fail_at)
+void read_and_compare(zt::ChannelListReader& reader, std::size_t buffer, std::string_view bytes,
+                      std::size_t piece, std::size_t fail_at)
 {
-    // One reader for every reading: open() must start it afresh each time.
-    static zt::ChannelListReader reader;
     const zt::fuzz::PlainReading want = zt::fuzz::read_plainly(bytes, fail_at);
     zt::fuzz::PieceSource source(bytes, piece, fail_at);
     reader.open(source);
     std::size_t n = 0;
     while (const auto line = reader.next_entry()) {
         require(n < want.lines.size(), "no entry beyond those the rules give");
-        compare_line(*line, want.lines[n++]);
+        compare_line(*line, want.lines[n++], buffer);
     }
     require(n == want.lines.size(), "every entry the rules give");
     compare_ending(reader.ending(), want.ending);
@@ -81,12 +84,18 @@ void read_and_compare(std::string_view bytes, std::size_t piece, std::size_t fai
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes = zt::fuzz::as_text(data, size);
+    // One reader of each size for every reading: open() must start it afresh each time.
+    static zt::ChannelListReader reader;
+    const std::size_t small = zt::fuzz::small_buffer_size(bytes);
+    zt::ChannelListReader small_reader(small);
     for (const std::size_t piece : std::array<std::size_t, 5>{size + 1, 1, 2, 7, 61}) {
-        read_and_compare(bytes, piece, std::string_view::npos);
+        read_and_compare(reader, zt::list_buffer_size, bytes, piece, std::string_view::npos);
+        read_and_compare(small_reader, small, bytes, piece, std::string_view::npos);
     }
     // A read that fails somewhere the input chooses, and at its very start.
     const std::size_t fail_at = size == 0 ? 0 : (data[0] * 257u + size / 2) % size;
-    read_and_compare(bytes, 5, fail_at);
-    read_and_compare(bytes, size + 1, 0);
+    read_and_compare(reader, zt::list_buffer_size, bytes, 5, fail_at);
+    read_and_compare(small_reader, small, bytes, 5, fail_at);
+    read_and_compare(reader, zt::list_buffer_size, bytes, size + 1, 0);
     return 0;
 }

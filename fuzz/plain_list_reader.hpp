@@ -24,6 +24,9 @@ struct PlainLine {
     std::uint8_t wrapped = 0;
     StrayCr stray_cr = StrayCr::none;
     std::string remark;
+    // The bytes of the line, CRs included, up to its LF or the end of the text, with one byte
+    // for the LF: the room a buffer needs to hold the line whole.
+    std::size_t length = 0;
 };
 
 struct PlainReading {
@@ -176,6 +179,7 @@ inline PlainReading read_plainly(std::string_view bytes,
                       static_cast<std::int32_t>(s.numbers[2])};
         line.number = number;
         line.wrapped = s.wrapped;
+        line.length = end - start + 1;
         std::size_t remark_end = end;
         while (remark_end > stop && bytes[remark_end - 1] == '\r') {
             --remark_end;

@@ -17,9 +17,6 @@ struct CheckCase {
     std::string list;
     std::string diagnostics; // all but the counts line
     std::string counts;      // the counts line, without its LF
-    // The diagnostics look into the remark, which the reader shows only from its start on a
-    // line longer than its buffer: the case runs with buffers that hold its lines.
-    bool looks_into_the_remark = false;
 };
 
 std::string checked(const std::string& list, CheckCounts& counts,
@@ -37,7 +34,6 @@ std::string checked(const std::string& list, CheckCounts& counts,
 // The default buffers, and buffers of a few bytes, where every line is longer than the reader's
 // and the bytes behind the end come in many blocks.
 const std::vector<CheckBufferSizes> buffer_sizes = {{}, {1, 1}, {2, 3}, {5, 2}, {64, 1}, {64, 7}};
-constexpr std::size_t holds_the_lines = 64; // longer than every line of the cases below
 
 const std::string ok = "1 433125 145000\n";
 
@@ -160,7 +156,7 @@ const std::vector<CheckCase>& check_cases()
         {"a CR in a remark", ok + "2 433125 145000 club\rrepeater\r\n",
          "L.prg:2: note: a CR that does not stand before an LF is dropped from this line's "
          "remark, where it changes nothing\n",
-         "2 entries, 0 errors, 0 warnings", true},
+         "2 entries, 0 errors, 0 warnings"},
         {"a CR that joins digits to the second value", "1 433125 14500\r0 remark\n",
          "L.prg:1: warning: a CR that does not stand before an LF does not end the line; the "
          "text on either side of it runs together\n",
@@ -177,11 +173,11 @@ const std::vector<CheckCase>& check_cases()
          "ignores it\n"
          "L.prg:4: warning: \"-5\" follows the second value 145000 with no blank between; "
          "ztprog ignores it\n",
-         "4 entries, 0 errors, 4 warnings", true},
+         "4 entries, 0 errors, 4 warnings"},
         {"a long stuck word is shown cut", "1 433125 145000" + std::string(30, 'x') + "\n",
          "L.prg:1: warning: \"xxxxxxxxxxxxxxxxxxxx...\" follows the second value 145000 with no "
          "blank between; ztprog ignores it\n",
-         "1 entries, 0 errors, 1 warnings", true},
+         "1 entries, 0 errors, 1 warnings"},
         {"a byte 26 in a remark with nothing after it", ok + "2 433125 145000 club\x1a repeater\n",
          "L.prg:2: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
          "on the line changes nothing\n",
@@ -231,9 +227,6 @@ TEST(CheckList, GivesEachListItsDiagnosticsInLineOrder)
 {
     for (const auto& c : check_cases()) {
         for (const CheckBufferSizes& sizes : buffer_sizes) {
-            if (c.looks_into_the_remark && sizes.list < holds_the_lines) {
-                continue;
-            }
             CheckCounts counts;
             const std::string output = checked(c.list, counts, sizes);
             EXPECT_EQ(output, c.diagnostics + c.counts + "\n")
