@@ -15,22 +15,18 @@ namespace {
 
 using zt::fuzz::require;
 
-// The reader shows only the start of a remark on a line longer than its buffer, and so may miss
-// a CR in the rest of it; the CRs among the numbers it always sees.
+// The reader shows only the start of a remark on a line longer than its buffer.
 void compare_line(const zt::ListLine& got, const zt::fuzz::PlainLine& want, std::size_t buffer)
 {
     require(got.entry == want.entry, "the entry is the one the rules give");
     require(got.number == want.number, "the entry comes from the line the rules say");
     require(got.wrapped == want.wrapped, "the numbers that wrap are marked");
+    require(got.stray_cr == want.stray_cr, "a stray CR is told where it stands");
     if (want.length <= buffer) {
         require(got.remark == want.remark, "the remark is what follows the third number");
-        require(got.stray_cr == want.stray_cr, "a stray CR is told where it stands");
     } else {
         require(std::string_view(want.remark).starts_with(got.remark),
                 "a long remark is shown from its start");
-        require(got.stray_cr == want.stray_cr ||
-                    (want.stray_cr == zt::StrayCr::in_remark && got.stray_cr == zt::StrayCr::none),
-                "a stray CR among the numbers is told on a line of any length");
     }
 }
 
