@@ -224,12 +224,13 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
         if (whole_line_ready()) {
             return Step::whole_lines;
         }
-        if (pos_ == text_end_ || state_ == SourceState::failed) {
+        if (pos_ == text_end_) {
             end_of_text();
             return Step::ended;
         }
     }
-    // The line the whole-line scan refused, or one longer than the buffer.
+    // The line the whole-line scan refused, one longer than the buffer, or one that a failed
+    // read cut short: it may still show itself no entry before the failure.
     const auto read = scan_with_char_cursor(pos_);
     if (!read) {
         return Step::ended;
@@ -239,7 +240,7 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
 }
 
 // The line at `line_start`, a character at a time: it holds a CR where the numbers stand, it is
-// no entry, or it is longer than the buffer.
+// no entry, it is longer than the buffer, or a failed read cut it short.
 std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t line_start)
 {
     pos_ = line_start;
@@ -361,6 +362,9 @@ ReadResult ChannelListReader::read_rest(std::span<char> into)
         }
         rest_at_ += n;
         return {n, 0};
+    }
+    if (state_ == SourceState::failed) { // behind a line that ended the list before it
+        return {0, ending_.reason == ListEnd::read_error ? 0 : error_};
     }
     if (state_ != SourceState::reading && state_ != SourceState::cut) {
         return {};

@@ -13,7 +13,9 @@
 // is its remark, and is ignored. A last line with no LF, ended by the end of the file or a byte
 // 26, is read like any other. The first line that does not give three numbers ends the list,
 // and nothing after it is read. So does a failure to read the list, after the lines that were
-// read whole before it.
+// read whole before it; the line it cuts short is no entry, and ends the list for its own reason
+// when its bytes before the failure show that it gives no three numbers, whatever the size of
+// the buffer.
 #pragma once
 
 #include "channels/channel_entry.hpp"

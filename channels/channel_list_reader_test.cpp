@@ -310,6 +310,55 @@ TEST(ChannelListReader, ReadsALineLongerThanTheBufferToItsEndBeforeGivingIt)
     }
 }
 
+// A line that a failed read cuts short is no entry. It ends the list for its own reason when
+// its bytes before the failure show it gives no three numbers, and with the failure when they
+// could still be an entry; the same with every buffer, whether the line is shorter than it or
+// not. Behind a line that ended the list, the failure comes after the bytes before it.
+TEST(ChannelListReader, EndsAtALineAFailedReadCutsShortAsItsBytesShowWithEveryBuffer)
+{
+    struct Cut {
+        std::string second_line; // what stands of line 2 before the failure
+        ListEnd end;
+        std::uint64_t offset; // where the list ends
+    };
+    const std::vector<Cut> cuts = {
+        {"x" + repeat(' ', 100), ListEnd::not_a_number, 6},
+        {"4 - 5" + repeat('0', 100), ListEnd::sign_without_digit, 9},
+        {"\r\r4 5x", ListEnd::not_a_number, 11},
+        {"4 5 6" + repeat(' ', 100), ListEnd::read_error, 111},
+        {"4 5", ListEnd::read_error, 9},
+        {"4 -", ListEnd::read_error, 9},
+        {repeat(' ', 100), ListEnd::read_error, 106},
+    };
+    for (const Cut& cut : cuts) {
+        const std::string text = "1 2 3\n" + cut.second_line;
+        for (const std::size_t buffer : buffer_sizes) {
+            const std::string what =
+                test::hex(cut.second_line.substr(0, 12)) + ", buffer of " + std::to_string(buffer);
+            FailingSource source(text, text.size());
+            ChannelListReader reader(buffer);
+            reader.open(source);
+            std::size_t entries = 0;
+            while (reader.next_entry()) {
+                ++entries;
+            }
+            EXPECT_EQ(entries, 1u) << what;
+            EXPECT_EQ(reader.ending().reason, cut.end) << what;
+            EXPECT_EQ(reader.ending().line, 2u) << what;
+            EXPECT_EQ(reader.ending().offset, cut.offset) << what;
+            std::string rest;
+            std::array<char, 16> block{};
+            ReadResult read;
+            while ((read = reader.read_rest(block)).size != 0) {
+                rest.append(block.data(), read.size);
+            }
+            const bool ended_by_line = cut.end != ListEnd::read_error;
+            EXPECT_EQ(rest, ended_by_line ? text.substr(cut.offset) : "") << what;
+            EXPECT_EQ(read.error, ended_by_line ? 5 : 0) << what;
+        }
+    }
+}
+
 // The bytes behind the end of the list, from a line that is no entry and that a byte 26 cuts,
 // read into spans of every size, one of them ending just before the 26 (where the reader gave
 // the line its LF): each read stays within its span.

@@ -3,7 +3,9 @@
 // follows, so that it can be seen to be right.
 //
 //   - The text is the bytes before the first byte 26; when a read fails first, the text is the
-//     bytes before the failure, and a last line without its LF is not part of it.
+//     bytes before the failure. A last line that the failure cuts short is no entry; it ends the
+//     list for its reason when its bytes before the failure show that it is none (a character
+//     that cannot begin a number, a sign with no digit), and with the failure otherwise.
 //   - Lines end at LF; a last line without LF counts when it holds any byte.
 //   - On each line the CRs are dropped, then three numbers are scanned: blanks (space, TAB, VT,
 //     FF), an optional "-", an optional "+", one or more digits.
@@ -133,8 +135,7 @@ inline PlainReading read_plainly(std::string_view bytes,
         fail_at < bytes.size() && (ctrl_z == std::string_view::npos || fail_at <= ctrl_z);
     std::size_t text_end = bytes.size();
     if (failed) {
-        text_end = bytes.rfind('\n', fail_at == 0 ? std::string_view::npos : fail_at - 1);
-        text_end = text_end == std::string_view::npos || fail_at == 0 ? 0 : text_end + 1;
+        text_end = fail_at;
     } else if (ctrl_z != std::string_view::npos) {
         text_end = ctrl_z;
     }
@@ -156,6 +157,12 @@ inline PlainReading read_plainly(std::string_view bytes,
             }
         }
         const plain::Scanned s = plain::scan(text);
+        // The read failed before the line's LF: the scan decided nothing when it took the
+        // line's every character.
+        if (failed && end == text_end && (s.entry || s.taken == text.size())) {
+            --number; // not a line read
+            break;
+        }
         // The reader stops just past the last character it took.
         const std::size_t stop = s.taken == 0 ? start : at[s.taken - 1] + 1;
         bool cr_before_stop = false;
