@@ -175,8 +175,7 @@ LineParts split_line(std::string_view line)
 }
 
 ChannelListReader::ChannelListReader(std::size_t buffer_size)
-    : buffer_size_(std::max<std::size_t>(buffer_size, 1)),
-      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size_ + padding))
+    : buffer_size_(std::max<std::size_t>(buffer_size, 1)), buffer_(new char[buffer_size_ + padding])
 {
 }
 

@@ -99,8 +99,7 @@ public:
                    std::size_t buffer_size = writer_buffer_size)
         : sink_(sink), flush_each_line_(flush_each_line),
           buffer_size_(std::max<std::size_t>(buffer_size, 1)),
-          buffer_(
-              std::make_unique_for_overwrite<char[]>(std::max(buffer_size_, largest_reservation)))
+          buffer_(new char[std::max(buffer_size_, largest_reservation)])
     {
     }
     BufferedWriter(const BufferedWriter&) = delete;

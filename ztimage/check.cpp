@@ -186,7 +186,7 @@ public:
     ListCheck(std::string_view name, BufferedWriter& out, const CheckBufferSizes& sizes)
         : name_(name), out_(out), reader_(sizes.list),
           after_end_size_(std::max<std::size_t>(sizes.after_end, 1)),
-          after_end_block_(std::make_unique_for_overwrite<char[]>(after_end_size_))
+          after_end_block_(new char[after_end_size_])
     {
     }
 
