@@ -30,12 +30,19 @@ void compare_line(const zt::ListLine& got, const zt::fuzz::PlainLine& want, std:
     }
 }
 
-void compare_ending(const zt::ListEnding& got, const zt::ListEnding& want)
+// On an ending line longer than the buffer the reader may stop before the byte 26 that stands
+// on it, and then does not place it.
+void compare_ending(const zt::ListEnding& got, const zt::fuzz::PlainReading& plain,
+                    std::size_t buffer)
 {
+    const zt::ListEnding& want = plain.ending;
     require(got.reason == want.reason, "the list ends for the reason the rules give");
     require(got.line == want.line, "the list ends at the line the rules say");
     require(got.offset == want.offset, "the list ends at the byte the rules say");
-    require(got.ctrl_z_line == want.ctrl_z_line, "a byte 26 the reader reached is placed");
+    require(got.ctrl_z_line == want.ctrl_z_line ||
+                (got.ctrl_z_line == 0 && want.reason != zt::ListEnd::ctrl_z &&
+                 plain.ending_line_length > buffer),
+            "a byte 26 the reader reached is placed");
     require(got.stray_cr == want.stray_cr, "a stray CR on the ending line is told");
     require(got.error == want.error, "a read error is told with its reason");
 }
@@ -69,7 +76,7 @@ void read_and_compare(zt::ChannelListReader& reader, std::size_t buffer, std::st
         compare_line(*line, want.lines[n++], buffer);
     }
     require(n == want.lines.size(), "every entry the rules give");
-    compare_ending(reader.ending(), want.ending);
+    compare_ending(reader.ending(), want, buffer);
     require(!reader.next_entry(), "an ended list stays ended");
     compare_rest(reader, want);
     reader.close();

@@ -36,6 +36,9 @@ struct PlainReading {
     ListEnding ending;
     std::string rest;   // what read_rest() gives after the end
     int rest_error = 0; // and the failure that ends it, if one does
+    // For a list that ends at a line that is no entry, that line's bytes up to its LF or the
+    // end of the text, and one for the LF.
+    std::size_t ending_line_length = 0;
 };
 
 namespace plain {
@@ -170,6 +173,7 @@ inline PlainReading read_plainly(std::string_view bytes,
             cr_before_stop = cr_before_stop || bytes[i] == '\r';
         }
         if (!s.entry) {
+            r.ending_line_length = end - start + 1;
             r.ending.reason = s.reason;
             r.ending.line = number;
             r.ending.offset = stop;

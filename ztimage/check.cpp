@@ -50,8 +50,6 @@ struct TextAfterEnd {
 // Reads what the reader left behind the end of the list, within the bounds.
 class AfterEndScan {
 public:
-    explicit AfterEndScan(bool ctrl_z_ahead) : ctrl_z_ahead_(ctrl_z_ahead) {}
-
     // Reads in blocks of `block`'s size; only the bytes read into it are looked at.
     TextAfterEnd run(ChannelListReader& reader, std::span<char> block)
     {
@@ -116,7 +114,7 @@ private:
     {
         const std::size_t lf = std::min(text.find('\n'), text.size());
         std::size_t i = 0;
-        if (ctrl_z_ahead_ && !result_.ctrl_z_on_line) {
+        if (!result_.ctrl_z_on_line) { // the byte 26 that ended the text, if on this line
             i = std::min(text.find(ctrl_z_byte), lf);
             result_.ctrl_z_on_line = i != lf;
             i += result_.ctrl_z_on_line ? 1 : 0;
@@ -134,7 +132,6 @@ private:
 
     static constexpr std::size_t no_mark = std::string_view::npos;
 
-    bool ctrl_z_ahead_;
     std::size_t mark_matched_ = 0; // the bytes of the mark matched so far; no_mark when none
     bool past_line_ = false;
     bool seen_after_ctrl_z_ = false;
@@ -345,18 +342,22 @@ void ListCheck::check_remark(const ListLine& line)
 void ListCheck::check_end(const ListEnding& ending)
 {
     if (ending.reason != ListEnd::end_of_file) {
-        const bool ctrl_z_ahead = ending.reason == ListEnd::ctrl_z || ending.ctrl_z_line != 0;
+        // The byte 26 that ended the text may stand on the rest of the ending line, further on
+        // than the reader looked: the scan behind the end looks for it there.
         const TextAfterEnd after =
-            AfterEndScan(ctrl_z_ahead).run(reader_, {after_end_block_.get(), after_end_size_});
+            AfterEndScan().run(reader_, {after_end_block_.get(), after_end_size_});
         if (after.error != 0) {
             outcome_.read_error = after.error;
             return;
         }
-        if (ctrl_z_ahead) {
-            check_ctrl_z(after, ending.ctrl_z_line);
+        const std::uint64_t ctrl_z_line = ending.ctrl_z_line != 0 ? ending.ctrl_z_line
+                                          : after.ctrl_z_on_line  ? ending.line
+                                                                  : 0;
+        if (ctrl_z_line != 0) {
+            check_ctrl_z(after, ctrl_z_line);
         }
         if (ending.reason != ListEnd::ctrl_z) {
-            check_ending_line(ending, ending.ctrl_z_line == ending.line ? TextAfterEnd{} : after);
+            check_ending_line(ending, ctrl_z_line == ending.line ? TextAfterEnd{} : after);
             // Some editors begin a UTF-8 file with a byte-order mark, which hides before the
             // first number where no one sees it.
             if (ending.offset == 0 && after.begins_with_byte_order_mark) {

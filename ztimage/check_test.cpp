@@ -191,6 +191,12 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
          "read\n",
          "1 entries, 1 errors, 0 warnings"},
+        {"a byte 26 far behind the start of a line that is no entry",
+         ok + "x" + std::string(70000, ' ') + "\x1a tail\n" + ok,
+         "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line and 1 "
+         "line after it will not be read\n"
+         "L.prg:2: note: the list ends at this line: not a number where one must begin\n",
+         "1 entries, 1 errors, 0 warnings"},
         {"a byte 26 in a remark with lines after it", "1 433125 145000 club\x1a\n" + ok,
          "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
          "read\n",
