@@ -64,10 +64,10 @@ void compare_rest(zt::ChannelListReader& reader, const zt::fuzz::PlainReading& w
     require(error == want.rest_error, "a failure behind the end is told");
 }
 
+// `want` is what the rules make of `bytes` with the read at `fail_at` failing.
 void read_and_compare(zt::ChannelListReader& reader, std::size_t buffer, std::string_view bytes,
-                      std::size_t piece, std::size_t fail_at)
+                      std::size_t piece, std::size_t fail_at, const zt::fuzz::PlainReading& want)
 {
-    const zt::fuzz::PlainReading want = zt::fuzz::read_plainly(bytes, fail_at);
     zt::fuzz::PieceSource source(bytes, piece, fail_at);
     reader.open(source);
     std::size_t n = 0;
@@ -91,14 +91,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static zt::ChannelListReader reader;
     const std::size_t small = zt::fuzz::small_buffer_size(bytes);
     zt::ChannelListReader small_reader(small);
+    constexpr std::size_t no_failure = std::string_view::npos;
+    const zt::fuzz::PlainReading whole = zt::fuzz::read_plainly(bytes, no_failure);
     for (const std::size_t piece : std::array<std::size_t, 5>{size + 1, 1, 2, 7, 61}) {
-        read_and_compare(reader, zt::list_buffer_size, bytes, piece, std::string_view::npos);
-        read_and_compare(small_reader, small, bytes, piece, std::string_view::npos);
+        read_and_compare(reader, zt::list_buffer_size, bytes, piece, no_failure, whole);
+        read_and_compare(small_reader, small, bytes, piece, no_failure, whole);
     }
     // A read that fails somewhere the input chooses, and at its very start.
     const std::size_t fail_at = size == 0 ? 0 : (data[0] * 257u + size / 2) % size;
-    read_and_compare(reader, zt::list_buffer_size, bytes, 5, fail_at);
-    read_and_compare(small_reader, small, bytes, 5, fail_at);
-    read_and_compare(reader, zt::list_buffer_size, bytes, size + 1, 0);
+    const zt::fuzz::PlainReading failing = zt::fuzz::read_plainly(bytes, fail_at);
+    read_and_compare(reader, zt::list_buffer_size, bytes, 5, fail_at, failing);
+    read_and_compare(small_reader, small, bytes, 5, fail_at, failing);
+    read_and_compare(reader, zt::list_buffer_size, bytes, size + 1, 0,
+                     zt::fuzz::read_plainly(bytes, 0));
     return 0;
 }
