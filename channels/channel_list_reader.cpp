@@ -54,8 +54,8 @@ public:
             if (at == r_.text_end_) {
                 if (r_.pos_ == 0 && at == r_.buffer_size_) { // CRs fill the buffer: drop them now
                     r_.pos_ = at;
+                    dropped_ += crs_ahead_;
                     crs_ahead_ = 0;
-                    dropped_crs_ = true;
                     begun_ = true;
                 }
                 if (!r_.refill(begun_ || crs_ahead_ != 0)) {
@@ -75,12 +75,12 @@ public:
     // Takes the character that peek() showed, and the CRs before it.
     void advance()
     {
-        if ((crs_ahead_ != 0 || dropped_crs_) && shown_ != '\n') {
+        if ((crs_ahead_ != 0 || dropped_ != 0) && shown_ != '\n') {
             stray_ = true;
         }
         r_.pos_ += crs_ahead_ + 1;
         crs_ahead_ = 0;
-        dropped_crs_ = false;
+        dropped_ = 0;
         begun_ = true;
     }
     void skip_blanks()
@@ -101,11 +101,14 @@ public:
     std::uint64_t take_few_digits() { return take_digits(); }
     [[nodiscard]] bool stray() const { return stray_; }
     [[nodiscard]] bool ran_out() const { return ran_out_; }
+    // The CRs just before the reader's position that were dropped from the buffer to make room,
+    // behind the last character taken.
+    [[nodiscard]] std::size_t dropped() const { return dropped_; }
 
 private:
     ChannelListReader& r_;
     std::size_t crs_ahead_ = 0; // CRs between the reader's position and the character shown
-    bool dropped_crs_ = false;
+    std::size_t dropped_ = 0;
     bool begun_ = false; // a character of the line, or a CR, has been taken
     bool stray_ = false;
     bool ran_out_ = false;
@@ -192,6 +195,7 @@ void ChannelListReader::open(ByteSource& source)
     raw_end_ = 0;
     ctrl_z_at_ = 0;
     rest_at_ = 0;
+    rest_crs_ = 0;
     buffer_offset_ = 0;
     line_ = 0;
     ending_ = {};
@@ -251,10 +255,10 @@ std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t lin
         return end_of_text();
     }
     if (scan != Scan::entry) {
-        return end_at_line(reason_of(scan), pos_, cursor.stray());
+        return end_at_line(reason_of(scan), pos_, cursor.stray(), cursor.dropped());
     }
     ListLine line{make_entry(numbers), line_ + 1, wrapped, StrayCr::none, {}};
-    if (!take_remark(line)) { // the list could not be read to the end of this line
+    if (!take_remark(line, cursor.dropped())) { // the list could not be read to its LF
         return end_of_text();
     }
     ++line_;
@@ -265,20 +269,22 @@ std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t lin
 }
 
 // Takes the remark at pos_ into `line`, with its stray CRs, and the reader past the line's LF.
-// A remark whose LF stands in the buffer is given where it stands. One longer than the buffer
-// is read on to its LF, its start kept in remark_start_. False when the list could not be read
-// to the LF.
-bool ChannelListReader::take_remark(ListLine& line)
+// A remark whose LF stands in the buffer is given where it stands. One longer than the buffer,
+// or that begins with `dropped` CRs no longer in it, is read on to its LF, its start kept in
+// remark_start_. False when the list could not be read to the LF.
+bool ChannelListReader::take_remark(ListLine& line, std::size_t dropped)
 {
     const char* from = buffer_.get() + pos_;
-    if (const auto* lf = static_cast<const char*>(std::memchr(from, '\n', text_end_ - pos_))) {
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', text_end_ - pos_));
+    if (lf != nullptr && dropped == 0) {
         line.remark = without_trailing_crs(from, lf);
         line.stray_cr = stray_cr_in(line.remark);
         pos_ = static_cast<std::size_t>(lf - buffer_.get()) + 1;
         return true;
     }
-    std::size_t kept = 0;
-    bool after_cr = false; // a CR stands before the byte at hand
+    std::size_t kept = std::min(dropped, remark_start_.size());
+    std::fill_n(remark_start_.begin(), kept, carriage_return);
+    bool after_cr = dropped != 0; // a CR stands before the byte at hand
     bool stray = false;
     for (;;) {
         for (; pos_ != text_end_; ++pos_) {
@@ -302,13 +308,20 @@ bool ChannelListReader::take_remark(ListLine& line)
     }
 }
 
+// The line at `stop` ends the list; `dropped` CRs before it, no longer in the buffer, begin the
+// rest of it.
 std::optional<ListLine> ChannelListReader::end_at_line(ListEnd reason, std::size_t stop,
-                                                       bool stray_cr)
+                                                       bool stray_cr, std::size_t dropped)
 {
     ++line_;
-    ending_ = {reason,   line_, buffer_offset_ + stop, ctrl_z_ahead_on_this_line(stop) ? line_ : 0,
-               stray_cr, 0};
+    ending_ = {reason,
+               line_,
+               buffer_offset_ + stop - dropped,
+               ctrl_z_ahead_on_this_line(stop) ? line_ : 0,
+               stray_cr,
+               0};
     rest_at_ = stop;
+    rest_crs_ = dropped;
     ended_ = true;
     return std::nullopt;
 }
@@ -351,6 +364,12 @@ ReadResult ChannelListReader::read_rest(std::span<char> into)
 {
     if (!ended_ || source_ == nullptr || into.empty()) {
         return {};
+    }
+    if (rest_crs_ != 0) { // the CRs dropped from the buffer before the stop
+        const std::size_t n = std::min(into.size(), rest_crs_);
+        std::fill_n(into.begin(), n, carriage_return);
+        rest_crs_ -= n;
+        return {n, 0};
     }
     if (rest_at_ < raw_end_) {
         const std::size_t n = std::min(into.size(), raw_end_ - rest_at_);

@@ -184,9 +184,10 @@ private:
     bool refill(bool begun = false);
     std::optional<ListLine> scan_with_char_cursor(std::size_t line_start);
     std::optional<ListLine> end_of_text();
-    std::optional<ListLine> end_at_line(ListEnd reason, std::size_t stop, bool stray_cr);
+    std::optional<ListLine> end_at_line(ListEnd reason, std::size_t stop, bool stray_cr,
+                                        std::size_t dropped = 0);
     [[nodiscard]] bool ctrl_z_ahead_on_this_line(std::size_t stop) const;
-    bool take_remark(ListLine& line);
+    bool take_remark(ListLine& line, std::size_t dropped);
 
     ByteSource* source_ = nullptr;
     SourceState state_ = SourceState::ended;
@@ -199,6 +200,7 @@ private:
     std::size_t raw_end_ = 0;         // just past the bytes read; beyond text_end_ only after a 26
     std::size_t ctrl_z_at_ = 0;       // where the byte 26 that cut the text stands (or stood)
     std::size_t rest_at_ = 0;         // where read_rest() goes on
+    std::size_t rest_crs_ = 0;        // the CRs read_rest() gives first, no longer in the buffer
     std::uint64_t buffer_offset_ = 0; // the list offset of the buffer's first byte
     std::uint64_t line_ = 0;          // the number of the last line read
     ListEnding ending_;

@@ -359,6 +359,43 @@ TEST(ChannelListReader, EndsAtALineAFailedReadCutsShortAsItsBytesShowWithEveryBu
     }
 }
 
+// A run of CRs behind the last number a line gives, as long as a buffer or longer: a line that
+// ends the list ends just past that number, and the rest begins with the CRs; on an entry, the
+// CRs begin its remark and are stray there. With every buffer, whatever the run's length.
+TEST(ChannelListReader, KeepsARunOfCrsBehindANumberWhateverTheBuffer)
+{
+    for (std::size_t crs = 1; crs <= 20; ++crs) {
+        const std::string run(crs, '\r');
+        const std::string ending = "1 2 3\n2 1" + run + "\n4 5 6\n";
+        const std::string entry = "1 2 3" + run + "x\n4 5 6\n";
+        for (const std::size_t buffer : buffer_sizes) {
+            const std::string what =
+                std::to_string(crs) + " CRs, buffer of " + std::to_string(buffer);
+            test::ChunkedSource ending_source(ending, ending.size());
+            ChannelListReader reader(buffer);
+            reader.open(ending_source);
+            while (reader.next_entry()) {
+            }
+            EXPECT_EQ(reader.ending().reason, ListEnd::too_few_numbers) << what;
+            EXPECT_EQ(reader.ending().offset, 9u) << what;
+            std::string rest;
+            std::array<char, 5> block{};
+            for (ReadResult read; (read = reader.read_rest(block)).size != 0;) {
+                rest.append(block.data(), read.size);
+            }
+            EXPECT_EQ(rest, ending.substr(9)) << what;
+
+            test::ChunkedSource entry_source(entry, entry.size());
+            reader.open(entry_source);
+            const auto line = reader.next_entry();
+            ASSERT_TRUE(line) << what;
+            EXPECT_EQ(line->stray_cr, StrayCr::in_remark) << what;
+            EXPECT_TRUE((run + "x").starts_with(line->remark)) << what;
+            EXPECT_FALSE(line->remark.empty()) << what;
+        }
+    }
+}
+
 // The bytes behind the end of the list, from a line that is no entry and that a byte 26 cuts,
 // read into spans of every size, one of them ending just before the 26 (where the reader gave
 // the line its LF): each read stays within its span.
