@@ -195,8 +195,6 @@ void Page::analyse()
     append_json_number(result, a.entries);
     result += R"(,"errors":)";
     append_json_number(result, a.errors);
-    result += R"(,"warnings":)";
-    append_json_number(result, a.warnings);
     result += R"(,"counts":)";
     append_json_string(result, a.counts_line);
     result += R"(,"diagnostics":)";
