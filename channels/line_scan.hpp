@@ -1,7 +1,9 @@
 // The scan of a line that stands whole in the reader's buffer: the rules of a number, and the
 // fast ways of following them, each in one small function with its contract. The reader's own
 // slower paths (channels/channel_list_reader.cpp) follow the same rules through scan_numbers()
-// with a cursor of their own; the tests hold the fast steps to plain twins.
+// with a cursor of their own; the tests hold the fast steps to plain twins. It is a part of the
+// reader, for the reader and its tests alone: what a line's bytes are, others take from
+// platform/text_bytes.hpp, and how a line splits, from split_line().
 #pragma once
 
 #include "channels/channel_entry.hpp"

@@ -1,6 +1,9 @@
 # The program's layers, one static library per folder:
 #
-#   zt_platform  <-  zt_channels  <-  zt_image  <-  zt_run
+#   zt_platform  <-  zt_channels  <-  zt_image  <-  zt_convert  <-  zt_run
+#
+# and beside zt_run the faces that stand on the layers below it: zt_ztimage (on zt_image) and
+# zt_web (on zt_convert and zt_ztimage).
 #
 # Each links only the layers below it, and the build holds it to that: a layer's headers are
 # reachable only through an include root of its own (build/include/<target>/<folder>, a link to

@@ -76,12 +76,13 @@ std::uint64_t early_end_line(ChannelListReader& list, std::span<char> block)
     return 0;
 }
 
-std::unique_ptr<Conversion> convert_in_memory(ByteSource& list, const Model& model)
+std::unique_ptr<Conversion> convert_in_memory(ByteSource& list, const Model& model,
+                                              const ConversionBuffers& buffers)
 {
     auto conversion = std::make_unique<Conversion>();
-    StringWriter console;
-    StringWriter warnings;
-    const auto reader = std::make_unique<ChannelListReader>();
+    StringWriter console(buffers.writer);
+    StringWriter warnings(buffers.writer);
+    const auto reader = std::make_unique<ChannelListReader>(buffers.list);
     reader->open(list);
     conversion->end =
         convert_list(*reader, conversion->image, console.writer(), warnings.writer(), model,
@@ -95,10 +96,11 @@ std::unique_ptr<Conversion> convert_in_memory(ByteSource& list, const Model& mod
     return conversion;
 }
 
-std::unique_ptr<Conversion> convert_in_memory(std::string_view list, const Model& model)
+std::unique_ptr<Conversion> convert_in_memory(std::string_view list, const Model& model,
+                                              const ConversionBuffers& buffers)
 {
     MemorySource source(list);
-    return convert_in_memory(source, model);
+    return convert_in_memory(source, model, buffers);
 }
 
 } // namespace zt

@@ -23,6 +23,7 @@
 #include "channels/record_echo.hpp"
 #include "convert/models.hpp"
 #include "image/image_file.hpp"
+#include "platform/buffer_sizes.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
 
@@ -50,7 +51,7 @@ struct ConversionEnd {
 inline void echo_record(BufferedWriter& out, const ChannelRecord& record)
 {
     constexpr std::size_t echo_width = 3 * std::tuple_size_v<ChannelRecord>;
-    out.put_line_of(echo_width, [&record](char* line) { write_record_groups(line, record); });
+    out.put_line_of<echo_width>([&record](char* line) { write_record_groups(line, record); });
 }
 
 // Writes "NAME.bin: channel N has no slot; its record was not stored" and a line end.
@@ -126,9 +127,18 @@ struct Conversion {
     ConversionEnd end;
 };
 
+// The sizes of the buffers of a conversion in memory: the reader's and the writers'. Any sizes
+// convert a list alike; small ones let short lists reach their edges.
+struct ConversionBuffers {
+    std::size_t list = list_buffer_size;
+    std::size_t writer = writer_buffer_size;
+};
+
 // Converts the list that `list` delivers for `model`, in memory. The result is large (it holds
 // the longest image), and so on the heap.
-std::unique_ptr<Conversion> convert_in_memory(ByteSource& list, const Model& model);
-std::unique_ptr<Conversion> convert_in_memory(std::string_view list, const Model& model);
+std::unique_ptr<Conversion> convert_in_memory(ByteSource& list, const Model& model,
+                                              const ConversionBuffers& buffers = {});
+std::unique_ptr<Conversion> convert_in_memory(std::string_view list, const Model& model,
+                                              const ConversionBuffers& buffers = {});
 
 } // namespace zt

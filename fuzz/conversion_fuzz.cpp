@@ -4,12 +4,14 @@
 // blank bytes, a slot past them lengthening the image, the last entry for a channel winning),
 // and one warning per entry whose channel has no slot; then, when the list ends at a line that
 // is no entry with anything but blanks, CR and LF on it or behind it before a byte 26, a last
-// warning naming that line; and the report with the count.
+// warning naming that line; and the report with the count. With the reader's and the writers'
+// buffers of their default sizes, and of a few bytes that the input chooses (its first byte).
 #include "convert/conversion.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/plain_list_reader.hpp"
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -89,10 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = zt::fuzz::as_text(data, size);
     const zt::fuzz::PlainReading reading = zt::fuzz::read_plainly(bytes);
     const Expected expected = expected_of(bytes, reading);
+    const std::size_t small = zt::fuzz::small_buffer_size(bytes);
+    const zt::ConversionBuffers default_buffers;
+    const zt::ConversionBuffers small_buffers{small, small};
     // Read whole, and in pieces, so that the buffer is refilled under lines of every length.
-    for (const std::size_t piece : {size + 1, std::size_t{7}}) {
+    for (const auto& [buffers, piece] :
+         {std::tuple{&default_buffers, size + 1}, std::tuple{&default_buffers, std::size_t{7}},
+          std::tuple{&small_buffers, size + 1}, std::tuple{&small_buffers, std::size_t{7}}}) {
         zt::fuzz::PieceSource source(bytes, piece);
-        const auto conversion = zt::convert_in_memory(source, model);
+        const auto conversion = zt::convert_in_memory(source, model, *buffers);
         require(conversion->end.programmed_count == reading.lines.size(), "every entry is counted");
         require(conversion->entries.size() == reading.lines.size(), "every entry is given");
         for (std::size_t i = 0; i < reading.lines.size(); ++i) {

@@ -44,8 +44,16 @@ std::string hex_text(std::span<const std::uint8_t> bytes);
 // it is dropped and failed() stays true, so a failure can never be forgotten by a later success.
 class BufferedWriter {
 public:
-    BufferedWriter(ByteSink& sink, bool flush_each_line)
-        : sink_(sink), flush_each_line_(flush_each_line)
+    // Room for the bytes that reserve() hands out at once: an echo line, a few hex groups.
+    static constexpr std::size_t largest_reservation = 64;
+
+    // A writer whose blocks hold `buffer_size` bytes (at least one); any size writes the same
+    // text, a small one lets short outputs reach the buffer's edges.
+    BufferedWriter(ByteSink& sink, bool flush_each_line,
+                   std::size_t buffer_size = writer_buffer_size)
+        : sink_(sink), flush_each_line_(flush_each_line),
+          buffer_size_(std::max<std::size_t>(buffer_size, 1)),
+          buffer_(new char[std::max(buffer_size_, largest_reservation)])
     {
     }
     BufferedWriter(const BufferedWriter&) = delete;
@@ -74,22 +82,22 @@ public:
         const auto result = std::to_chars(text.data(), text.data() + text.size(), n);
         put({text.data(), static_cast<std::size_t>(result.ptr - text.data())});
     }
-    // "XX " for every byte (see write_hex_groups), any number of them: a piece at a time that
-    // fits the buffer.
+    // "XX " for every byte (see write_hex_groups), a few groups at a time.
     void put_hex_groups(std::span<const std::uint8_t> bytes)
     {
-        constexpr std::size_t piece = (buffer_size - 1) / 3;
+        constexpr std::size_t at_once = (largest_reservation - 1) / 3;
         while (!bytes.empty()) {
-            const std::size_t n = std::min(bytes.size(), piece);
-            write_hex_groups(reserve(3 * n + 1), bytes.first(n));
-            commit(3 * n);
-            bytes = bytes.subspan(n);
+            const auto part = bytes.first(std::min(bytes.size(), at_once));
+            write_hex_groups(reserve(3 * part.size() + 1), part);
+            commit(3 * part.size());
+            bytes = bytes.subspan(part.size());
         }
     }
     // A line of `size` characters that `fill` (called with where they go) writes in place,
     // then a line end. `fill` has room for two characters more, which it may write over.
-    template <typename Fill> void put_line_of(std::size_t size, Fill&& fill)
+    template <std::size_t size, typename Fill> void put_line_of(Fill&& fill)
     {
+        static_assert(size + 2 <= largest_reservation);
         char* const line = reserve(size + 2);
         fill(line);
         line[size] = '\n';
@@ -99,14 +107,16 @@ public:
         }
     }
 
-    // Room for `size` bytes (at most the buffer's 64 KiB) to be filled and then taken with
-    // commit(): a caller may format straight into the output.
+    // Room for `size` bytes (at most largest_reservation) to be filled and then taken with
+    // commit(): a caller may format straight into the output. What does not fit behind the
+    // bytes the buffer holds goes out first; a reservation larger than the whole buffer is
+    // written out as a block of its own.
     char* reserve(std::size_t size)
     {
-        if (buffer_.size() - used_ < size) {
+        if (used_ + size > buffer_size_) {
             flush();
         }
-        return buffer_.data() + used_;
+        return buffer_.get() + used_;
     }
     void commit(std::size_t size) { used_ += size; }
 
@@ -114,33 +124,34 @@ public:
     [[nodiscard]] bool failed() const { return failed_; }
 
 private:
-    static constexpr std::size_t buffer_size = writer_buffer_size;
-
     ByteSink& sink_;
     bool flush_each_line_;
     bool failed_ = false;
     std::size_t used_ = 0;
+    std::size_t buffer_size_;
     // Left unset: only the bytes written are ever read, so its pages are touched only as output
     // reaches them.
-    std::array<char, buffer_size> buffer_;
+    std::unique_ptr<char[]> buffer_;
 };
 
-// Text written through a BufferedWriter into a string. The writer, with its buffer, is kept on
-// the heap, so that a caller may hold one of these on the stack.
+// Text written through a BufferedWriter, of blocks of `buffer_size` bytes, into a string.
 class StringWriter {
 public:
-    StringWriter() : writer_(std::make_unique<BufferedWriter>(sink_, false)) {}
-    BufferedWriter& writer() { return *writer_; }
+    explicit StringWriter(std::size_t buffer_size = writer_buffer_size)
+        : writer_(sink_, false, buffer_size)
+    {
+    }
+    BufferedWriter& writer() { return writer_; }
     // Everything written so far.
     std::string take()
     {
-        writer_->flush();
+        writer_.flush();
         return sink_.text();
     }
 
 private:
     StringSink sink_;
-    std::unique_ptr<BufferedWriter> writer_;
+    BufferedWriter writer_;
 };
 
 } // namespace zt

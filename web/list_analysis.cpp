@@ -28,7 +28,6 @@ void check(const ListDocument& list, std::string_view list_name, ListAnalysis& a
         analysis.diagnostics.push_back({finding, lines.text().substr(begin, end - begin)});
     });
     analysis.errors = outcome.counts.errors;
-    analysis.warnings = outcome.counts.warnings;
     StringWriter counts;
     write_check_counts(counts.writer(), outcome.counts);
     analysis.counts_line = counts.take();

@@ -1,6 +1,7 @@
 #include "web/list_document.hpp"
 
 #include "channels/channel_list_reader.hpp"
+#include "platform/text_bytes.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +10,8 @@ namespace zt::web {
 
 namespace {
 
-using line_scan::carriage_return;
-using line_scan::is_blank; // the white space the reader passes over before a number
+using text_bytes::carriage_return;
+using text_bytes::is_blank; // the white space the reader passes over before a number
 
 // Where the remark cell of `line` begins: behind the third number and the blanks after it, or,
 // for a line that is no entry, where the scan stopped.

@@ -1,6 +1,7 @@
 // ztimage check: reads a channel list as ztprog reads it, with the same reader, and tells what
-// ztprog will do with it that its author may not expect. One diagnostic a line, as compilers
-// write them, then the counts:
+// ztprog will do with it that its author may not expect. Each finding is data (its line,
+// severity, kind and words) handed to a callback; told as text, it is one diagnostic a line, as
+// compilers write them, then the counts:
 //
 //   ZT310.prg:3: warning: channel 5 is given again; this entry replaces the one on line 1
 //   ZT310.prg:4: error: the list ends early at this blank line; 2 lines after it will not be read
@@ -18,9 +19,11 @@
 // at most `unread_line_bound` lines, and `unread_byte_bound` bytes, are counted.
 #pragma once
 
+#include "platform/buffer_sizes.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,16 +88,25 @@ struct CheckOutcome {
     int read_error = 0; // an errno value when the list could not be read to its end
 };
 
+// The sizes of the check's buffers: the reader's, and the blocks of the scan behind the end of
+// the list. Any sizes check a list alike; small ones let short lists reach their edges.
+struct CheckBufferSizes {
+    std::size_t list = list_buffer_size;
+    std::size_t after_end = read_block_size;
+};
+
 // Called with each finding, in line order.
 using FindingHandler = std::function<void(const Finding&)>;
 
 // Checks the list that `list` delivers and hands every finding to `found`. After a read error
 // the findings given so far stand, and read_error says why there are no more.
-CheckOutcome check_list(ByteSource& list, const FindingHandler& found);
+CheckOutcome check_list(ByteSource& list, const FindingHandler& found,
+                        const CheckBufferSizes& sizes = {});
 
 // The same check told as text: "NAME:LINE: severity: message" for each finding, then the counts
 // line "3 entries, 1 errors, 1 warnings" (none after a read error), on `report`.
-CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report);
+CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report,
+                        const CheckBufferSizes& sizes = {});
 
 // 1 when the check found an error or a warning, 0 otherwise.
 constexpr int check_status(const CheckCounts& counts)

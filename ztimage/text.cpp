@@ -46,10 +46,11 @@ void write_check_counts(BufferedWriter& out, const CheckCounts& counts)
                  " errors, " + std::to_string(counts.warnings) + " warnings");
 }
 
-CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report)
+CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report,
+                        const CheckBufferSizes& sizes)
 {
-    const CheckOutcome outcome =
-        check_list(list, [&](const Finding& finding) { write_finding(report, name, finding); });
+    const CheckOutcome outcome = check_list(
+        list, [&](const Finding& finding) { write_finding(report, name, finding); }, sizes);
     if (outcome.read_error == 0) {
         write_check_counts(report, outcome.counts);
     }
