@@ -58,8 +58,9 @@ struct OpenedImage {
     std::string bytes;
 };
 
-constexpr std::size_t map_columns = 16;       // slots a row of the slot map shows
-constexpr std::size_t narrow_map_columns = 8; // on a screen as narrow as a phone's
+constexpr std::string_view table_suffix = ".csv"; // the list saved as a table
+constexpr std::size_t map_columns = 16;           // slots a row of the slot map shows
+constexpr std::size_t narrow_map_columns = 8;     // on a screen as narrow as a phone's
 
 // A row's worst severity by name; empty for a row without diagnostics.
 std::string_view worst_name(std::uint8_t flags)
@@ -317,6 +318,7 @@ void Page::analyse()
         .field("model", model_.name)
         .field("imageFile", model_.image_file)
         .field("listFile", model_.list_file)
+        .field("tableFile", std::string(model_.name) + std::string(table_suffix))
         .field("imageSlots", a.slots.size())
         .field("crlf", list.line_end() == "\r\n")
         .field("canUndo", editor_.can_undo())

@@ -879,6 +879,14 @@ class Tables(PageTest):
                 self.assertIn(f"{separator} separated", self.page.text("status"))
                 self.assertEqual(self.page.download("download-image"), run_ztprog(data)[0])
 
+    def test_the_table_is_named_for_the_model(self):
+        for model in ("ZT870", "ZT310"):
+            with self.subTest(model=model):
+                self.page.choose_model(model)
+                link = self.page.element("download-csv")
+                self.assertEqual(link.get_attribute("download"), model + ".csv")
+                self.assertEqual(link.text, f"Download {model}.csv")
+
     def test_tables_from_spreadsheets_open_as_lists(self):
         list_bytes = b"1 433125 145000 north, hill\n2 216000 -125\n"
         cases = {
