@@ -23,8 +23,10 @@
   let active = 0; // operations under way, reading files included
   const timings = [];
 
+  const asked = {}; // how many requests of each kind the page made, for its tests
   function request(op, args, transfer) {
     const id = nextId++;
+    asked[op] = (asked[op] || 0) + 1;
     if (!KEEP_TYPING.includes(op)) {
       typing = null; // the rows change under the cells
     }
@@ -1086,8 +1088,9 @@
   window.addEventListener('resize', scheduleView);
 
   // The page's own word on its work, for its tests and anyone curious: when it is done, how
-  // long each operation took, from the event to the answer drawn, and the downloads made now.
-  window.ztPage = {whenIdle, timings, busy, makeDownloads};
+  // long each operation took, from the event to the answer drawn, the downloads made now, and
+  // how many requests of each kind went to the module.
+  window.ztPage = {whenIdle, timings, busy, makeDownloads, asked};
 
   operation('start', performance.now(), async () => {
     await request('info');

@@ -1378,6 +1378,25 @@ class Speed(PageTest):
                     f"{statistics.median(edits):.1f} ms, slowest {max(edits):.1f} ms "
                     f"({len(edits)} edits)")
 
+    def test_keys_copy_the_list_and_image_out_only_when_typing_pauses(self):
+        data = list_of([f"{i} {216000 + 125 * i} {125 * i}" for i in range(1, 257)])
+        self.page.open_list(self.list_file("pause.prg", data))
+        self.page.download("download-list")  # the bytes of the list as opened are made
+        before = self.page.js("return Object.assign({}, ztPage.asked)")
+        element = self.page.cell(20, 3)
+        element.click()
+        element.send_keys("abcdefghij")
+        during = self.page.js("return Object.assign({}, ztPage.asked)")
+        self.page.idle()
+        time.sleep(1)  # typing has paused
+        self.page.idle()
+        after = self.page.js("return Object.assign({}, ztPage.asked)")
+        self.assertEqual(during.get("setCell", 0) - before.get("setCell", 0), 10)
+        self.assertLessEqual(during.get("downloads", 0) - before.get("downloads", 0), 1)
+        self.assertEqual(after.get("downloads", 0) - during.get("downloads", 0), 1)
+        self.assertEqual(self.page.list_bytes(),
+                         data.replace(b"21 218625 2625\n", b"21 218625 2625 abcdefghij\n"))
+
     def test_opening_a_100000_line_list(self):
         lines = [f"{i % 2048 + 1} {216000 + 125 * (i % 5000)} {125 * (i % 3000)}"
                  for i in range(100_000)]
