@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,64 @@ TEST(ListEditor, KeysInOneCellAreOneStepAndChangesAreToldUntilSaved)
     EXPECT_FALSE(editor.undo());
     EXPECT_FALSE(editor.replace("9 9 9\n", "", false)); // the empty start had no changes
     EXPECT_TRUE(editor.replace("8 8 8\n", "", false));  // the new list had none saved
+}
+
+// Random steps of every kind on random lists: undoing them all gives back the list as opened,
+// byte for byte, and redoing them all the list they made.
+TEST(ListEditor, AnyRunOfStepsIsUndoneAndRedoneWhole)
+{
+    std::mt19937 random(17);
+    const std::vector<std::string> pieces = {"1 433125 145000", "  7\t2 3 x", "",     "\r",
+                                             "# head",          "5 6",        "\x1a", "-3 +4 5abc"};
+    const std::vector<std::string> texts = {"12", "4331 25", "", "x", "-7", "9 9", "a\tb"};
+    const auto pick = [&](const auto& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        for (int line = 0, lines = static_cast<int>(random() % 6); line < lines; ++line) {
+            text += pick(pieces) + (random() % 3 == 0 ? "\r\n" : "\n");
+        }
+        if (random() % 2 == 0 && !text.empty()) {
+            text.pop_back(); // no line end after the last line
+        }
+        ListEditor editor = editor_of(text);
+        std::size_t steps = 0;
+        for (int i = 0; i < 12; ++i) {
+            const std::uint64_t list = editor.list_number();
+            const std::size_t rows = editor.document().row_count();
+            const std::size_t row = rows == 0 ? 0 : random() % rows;
+            bool done = false;
+            switch (random() % 6) {
+            case 0:
+                done = editor.set_cell(list, row, random() % cell_count, pick(texts), true);
+                break;
+            case 1:
+                done = editor.add_row(list, rows == 0 ? 0 : random() % (rows + 1));
+                break;
+            case 2:
+                done = editor.delete_rows(list, row, 1 + random() % 2);
+                break;
+            case 3:
+                done = editor.move_rows(list, row, 1, rows == 0 ? 0 : random() % rows);
+                break;
+            case 4:
+                done = editor.paste_rows(list, row, "8\t1\t2\n9 3 4\n");
+                break;
+            default:
+                done = editor.fill_down(list, 0, rows);
+                break;
+            }
+            steps += done ? 1u : 0u;
+        }
+        const std::string changed = editor.document().text();
+        for (std::size_t i = 0; i < steps; ++i) {
+            ASSERT_TRUE(editor.undo()) << round;
+        }
+        EXPECT_EQ(editor.document().text(), text) << round;
+        for (std::size_t i = 0; i < steps; ++i) {
+            ASSERT_TRUE(editor.redo()) << round;
+        }
+        EXPECT_EQ(editor.document().text(), changed) << round;
+    }
 }
 
 TEST(ListEditor, KeepsItsHistoryWithinItsBounds)
