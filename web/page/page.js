@@ -258,7 +258,6 @@
       if (cell < 3) input.inputMode = 'numeric';
       const problem = td.appendChild(document.createElement('span'));
       problem.className = 'cell-problem';
-      problem.id = '';
       return input;
     });
     const check = tr.appendChild(document.createElement('td'));
@@ -820,7 +819,7 @@
     return text;
   }
 
-  function drawMap(map, info_, slots) {
+  function drawMap(map, infoLine, slots) {
     const columns = mapColumns();
     if (map.columns !== columns) { // drawn anew in the shape the width calls for
       map.columns = columns;
@@ -860,7 +859,7 @@
       cell.setAttribute('aria-label', cell.title);
     });
     if (map.active >= slots.length) map.active = undefined;
-    if (document.activeElement === map || map.active !== undefined) showSlot(map, info_, map.active || 0);
+    if (document.activeElement === map || map.active !== undefined) showSlot(map, infoLine, map.active || 0);
   }
 
   const narrow = window.matchMedia('(max-width: 30rem)');
@@ -872,7 +871,7 @@
     if (imageReport) showImages(imageReport);
   });
 
-  function showSlot(map, info_, index) {
+  function showSlot(map, infoLine, index) {
     if (!map.slots || !map.slots.length) return;
     const cells = map.slotCells;
     if (map.active !== undefined && cells[map.active]) cells[map.active].classList.remove('active');
@@ -880,14 +879,14 @@
     const cell = cells[index];
     cell.classList.add('active');
     map.setAttribute('aria-activedescendant', cell.id);
-    info_.textContent = cell.title;
+    infoLine.textContent = cell.title;
   }
 
-  function mapControls(map, info_) {
+  function mapControls(map, infoLine) {
     map.addEventListener('mouseover', (event) => {
-      if (event.target.classList.contains('slot')) info_.textContent = event.target.title;
+      if (event.target.classList.contains('slot')) infoLine.textContent = event.target.title;
     });
-    map.addEventListener('focus', () => showSlot(map, info_, map.active || 0));
+    map.addEventListener('focus', () => showSlot(map, infoLine, map.active || 0));
     map.addEventListener('keydown', (event) => {
       const columns = mapColumns();
       const moves = {ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns};
@@ -899,7 +898,7 @@
       else if (event.key === 'End') index = count - 1;
       else return;
       event.preventDefault();
-      showSlot(map, info_, Math.max(0, Math.min(count - 1, index)));
+      showSlot(map, infoLine, Math.max(0, Math.min(count - 1, index)));
     });
   }
   mapControls($('slot-map'), $('slot-info'));
