@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -100,6 +101,16 @@ std::size_t first_difference(std::string_view a, std::string_view b)
            << " bytes, expected " << expected.size() << ")";
 }
 
+// A name as this system's directories are compared by.
+std::string compared_name(std::string name)
+{
+    if (names_in_capitals) {
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    }
+    return name;
+}
+
 void create(const fs::path& dir, const DirectoryEntry& entry)
 {
     if (entry.bytes) {
@@ -115,7 +126,8 @@ std::map<std::string, DirectoryEntry> entries_of(const fs::path& dir)
     std::map<std::string, DirectoryEntry> entries;
     for (const auto& item : fs::directory_iterator(dir)) {
         const std::string name = item.path().filename().string();
-        entries[name] = item.is_directory() ? directory(name) : file(name, read_file(item.path()));
+        entries[compared_name(name)] =
+            item.is_directory() ? directory(name) : file(name, read_file(item.path()));
     }
     return entries;
 }
@@ -155,7 +167,7 @@ void expect_run(const ZtprogCase& run_case)
     std::map<std::string, DirectoryEntry> expected;
     for (const auto& entries : {run_case.before, run_case.made}) {
         for (const auto& entry : entries) {
-            expected[entry.name] = entry;
+            expected[compared_name(entry.name)] = entry;
         }
     }
     const auto actual = entries_of(dir.path());

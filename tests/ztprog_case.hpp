@@ -14,11 +14,20 @@
 
 namespace zt::test {
 
-// How this build's console lines end; the "\n" of a case's console text stands for it.
-#ifdef _WIN32
+// How this build's console lines end; the "\n" of a case's console text stands for it. The DOS
+// build's cases are run by a native test program built with ZT_TESTS_RUN_DOS_PROGRAMS.
+#if defined(_WIN32) || defined(ZT_TESTS_RUN_DOS_PROGRAMS)
 inline constexpr std::string_view console_line_end = "\r\n";
 #else
 inline constexpr std::string_view console_line_end = "\n";
+#endif
+
+// DOS names a file it creates in capitals (ZT310.BIN), and finds any file whatever the case of
+// its name: there, the names of a run's directory are compared in capitals.
+#ifdef ZT_TESTS_RUN_DOS_PROGRAMS
+inline constexpr bool names_in_capitals = true;
+#else
+inline constexpr bool names_in_capitals = false;
 #endif
 
 // An entry of the run's directory: a file with its bytes, or a directory.
