@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zt::test {
@@ -30,5 +31,42 @@ struct ProgramRun {
 };
 
 ProgramResult run_program(const ProgramRun& run);
+
+// DOS names a file it creates in capitals (ZT310.BIN), and finds any file whatever the case of
+// its name: there, the names of a run's directory are compared in capitals.
+#ifdef ZT_TESTS_RUN_DOS_PROGRAMS
+inline constexpr bool names_in_capitals = true;
+#else
+inline constexpr bool names_in_capitals = false;
+#endif
+
+// A name as this system's directories are compared by: in capitals where names_in_capitals.
+std::string compared_name(std::string name);
+
+// The file `name` in `dir`: where names are compared in capitals, the one whose name matches it
+// but for case, if there is one.
+std::filesystem::path entry_named(const std::filesystem::path& dir, const std::string& name);
+
+// How a program's standard error lines end where the tests run it: CR LF for a DOS program, whose
+// standard error is in text mode (its standard output is not), LF elsewhere.
+#ifdef ZT_TESTS_RUN_DOS_PROGRAMS
+inline constexpr std::string_view error_line_end = "\r\n";
+#else
+inline constexpr std::string_view error_line_end = "\n";
+#endif
+
+// `text` with every "\n" as error_line_end.
+inline std::string error_lines(std::string_view text)
+{
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines += error_line_end;
+        } else {
+            lines += c;
+        }
+    }
+    return lines;
+}
 
 } // namespace zt::test

@@ -101,16 +101,6 @@ std::size_t first_difference(std::string_view a, std::string_view b)
            << " bytes, expected " << expected.size() << ")";
 }
 
-// A name as this system's directories are compared by.
-std::string compared_name(std::string name)
-{
-    if (names_in_capitals) {
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    }
-    return name;
-}
-
 void create(const fs::path& dir, const DirectoryEntry& entry)
 {
     if (entry.bytes) {

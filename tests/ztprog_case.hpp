@@ -3,6 +3,8 @@
 // and compared with this build's own line end, so one case serves every system.
 #pragma once
 
+#include "tests/program_runner.hpp"
+
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -20,14 +22,6 @@ namespace zt::test {
 inline constexpr std::string_view console_line_end = "\r\n";
 #else
 inline constexpr std::string_view console_line_end = "\n";
-#endif
-
-// DOS names a file it creates in capitals (ZT310.BIN), and finds any file whatever the case of
-// its name: there, the names of a run's directory are compared in capitals.
-#ifdef ZT_TESTS_RUN_DOS_PROGRAMS
-inline constexpr bool names_in_capitals = true;
-#else
-inline constexpr bool names_in_capitals = false;
 #endif
 
 // An entry of the run's directory: a file with its bytes, or a directory.

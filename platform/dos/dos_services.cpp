@@ -79,6 +79,11 @@ Position seek_from_start(std::uint16_t handle, std::uint32_t offset)
     return seek(handle, 0, offset);
 }
 
+Position seek_from_current(std::uint16_t handle, std::int32_t offset)
+{
+    return seek(handle, 1, static_cast<std::uint32_t>(offset));
+}
+
 Position seek_from_end(std::uint16_t handle, std::int32_t offset)
 {
     return seek(handle, 2, static_cast<std::uint32_t>(offset));

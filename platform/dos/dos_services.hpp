@@ -34,12 +34,14 @@ Answer create_file(const char* name);              // 3Ch, an empty file with no
 Answer close_file(std::uint16_t handle);           // 3Eh
 Answer read_file(std::uint16_t handle, void* into, std::uint16_t count);        // 3Fh
 Answer write_file(std::uint16_t handle, const void* from, std::uint16_t count); // 40h
-// Moves the position to `offset` from the start (42h, AL 0) or from the end (AL 2).
+// Moves the position to `offset` from the start (42h, AL 0), from where it is (AL 1) or from the
+// end (AL 2), and gives the new position.
 struct Position {
     std::uint32_t offset = 0;
     std::uint16_t error = 0;
 };
 Position seek_from_start(std::uint16_t handle, std::uint32_t offset);
+Position seek_from_current(std::uint16_t handle, std::int32_t offset);
 Position seek_from_end(std::uint16_t handle, std::int32_t offset);
 // The device information word of a handle (44h, AL 0); bit 7 set for a device.
 Answer device_information(std::uint16_t handle);
