@@ -1,9 +1,9 @@
 // The DOS counterpart of program_runner.cpp: the program, a DOS .EXE, runs in a DOSBox of its
-// own, without a display. Three drives: C: is the run's directory, where the program starts; D:
-// is a scratch directory for standard input, output and error, the batch file and the status;
-// E: is the directory of the programs, LAUNCH.EXE among them. LAUNCH.EXE (tests/dos/launch.cpp)
-// gives the program its standard error in a file, closes the handles the run wants closed, and
-// writes the status the program ended with.
+// own, without a display. Three drives: C: is the run's directory (or the floppy disk image the
+// run names), where the program starts; D: is a scratch directory for standard input, output and
+// error, the batch file and the status; E: is the directory of the programs, LAUNCH.EXE among
+// them. LAUNCH.EXE (tests/dos/launch.cpp) gives the program its standard error in a file, closes
+// the handles the run wants closed, and writes the status the program ended with.
 //
 // A program named without a directory is taken from the directory that ZT_DOS_PROGRAMS names.
 #include "tests/program_runner.hpp"
@@ -96,21 +96,16 @@ const std::string dosbox_conf = "[sdl]\noutput=surface\n"
 // Runs DOSBox on the batch file; false when it did not end by itself in time.
 bool run_dosbox(const fs::path& scratch, const ProgramRun& run, const fs::path& programs)
 {
-    const std::vector<std::string> words{"dosbox",
-                                         "-conf",
-                                         (scratch / "DOSBOX.CNF").string(),
-                                         "-c",
-                                         "mount c " + run.directory.string(),
-                                         "-c",
-                                         "mount d " + scratch.string(),
-                                         "-c",
-                                         "mount e " + programs.string(),
-                                         "-c",
-                                         "D:",
-                                         "-c",
-                                         "CALL RUN.BAT",
-                                         "-c",
-                                         "exit"};
+    const std::string drive_c = run.disk_image.empty()
+                                    ? "mount c " + run.directory.string()
+                                    : "imgmount c " + run.disk_image.string() + " -t floppy";
+    std::vector<std::string> words{"dosbox", "-conf", (scratch / "DOSBOX.CNF").string()};
+    for (const std::string& command :
+         {drive_c, "mount d " + scratch.string(), "mount e " + programs.string(), std::string("D:"),
+          std::string("CALL RUN.BAT"), std::string("exit")}) {
+        words.push_back("-c");
+        words.push_back(command);
+    }
     std::vector<char*> argv;
     std::vector<std::string> copies = words;
     for (auto& word : copies) {
