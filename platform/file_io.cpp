@@ -38,22 +38,6 @@ transfer_count transfer_size(std::size_t wanted)
 
 } // namespace
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    close();
-}
-
 File File::open_for_reading(const char* name)
 {
     File file(::open(name, O_RDONLY | O_BINARY));

@@ -56,18 +56,24 @@ inline constexpr std::string_view error_line_end = "\r\n";
 inline constexpr std::string_view error_line_end = "\n";
 #endif
 
+// The text with every "\n" as `line_end`.
+inline std::string with_line_end(std::string_view text, std::string_view line_end)
+{
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += line_end;
+        } else {
+            converted += c;
+        }
+    }
+    return converted;
+}
+
 // `text` with every "\n" as error_line_end.
 inline std::string error_lines(std::string_view text)
 {
-    std::string lines;
-    for (const char c : text) {
-        if (c == '\n') {
-            lines += error_line_end;
-        } else {
-            lines += c;
-        }
-    }
-    return lines;
+    return with_line_end(text, error_line_end);
 }
 
 } // namespace zt::test

@@ -42,20 +42,6 @@ std::string spelled(std::string_view text)
     return shown + '"';
 }
 
-// The text with every "\n" as `line_end`.
-std::string with_line_end(std::string_view text, std::string_view line_end)
-{
-    std::string converted;
-    for (const char c : text) {
-        if (c == '\n') {
-            converted += line_end;
-        } else {
-            converted += c;
-        }
-    }
-    return converted;
-}
-
 // Where two different byte strings first part: the first byte that differs, or the length of
 // the shorter where one begins the other.
 std::size_t first_difference(std::string_view a, std::string_view b)

@@ -134,22 +134,6 @@ bool dos::is_held(int fd)
     return is_standard(fd) && held[static_cast<std::size_t>(fd)];
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    close();
-}
-
 File File::open_for_reading(const char* name)
 {
     const dos::Answer opened = dos::open_file(name, dos::OpenMode::read);
