@@ -55,6 +55,10 @@ SECTIONS
   __heap_start = __bss_end;
   __extra_paragraphs = (0x10000 - ALIGN(SIZEOF(.data), 16)) / 16;
 
+  /* Both programs keep a 32 KiB image in memory (ztprog on its stack, ztimage on the heap). */
+  ASSERT(SIZEOF(.text) <= 0x10000, "the code does not fit its 64 KiB segment")
+  ASSERT(__bss_end <= 0x4000, "constants, data and bss leave less than 48 KiB for heap and stack")
+
   /DISCARD/ : {
     *(.comment) *(.note*) *(.eh_frame*) *(.gcc_except_table*) *(.got*) *(.fini_array*)
   }
