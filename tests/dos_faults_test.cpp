@@ -145,7 +145,8 @@ struct NativeCase {
     std::string name;
     std::string model; // ZT310 or ZT870
     std::string answer;
-    std::string list;
+    std::string list; // the list itself, or with `from_examples` the name of a bundled example
+    bool from_examples = false;
 };
 
 void PrintTo(const NativeCase& native_case, std::ostream* out)
@@ -170,8 +171,10 @@ TEST_P(AsNatively, TheImageAndTheTextAreTheNativeBuilds)
     const NativeCase& c = GetParam();
     const ScratchDir native;
     const ScratchDir dos;
-    write_file(native / (c.model + ".prg"), c.list);
-    write_file(dos / (c.model + ".prg"), c.list);
+    const std::string list =
+        c.from_examples ? read_file(fs::path(ZT_EXAMPLES_DIR) / c.list) : c.list;
+    write_file(native / (c.model + ".prg"), list);
+    write_file(dos / (c.model + ".prg"), list);
     write_file(native / "answer", c.answer);
     const int native_status = std::system(
         ("cd '" + native.path().string() + "' && '" + ZT_NATIVE_ZTPROG + "' < answer > out 2> err")
@@ -190,7 +193,9 @@ TEST_P(AsNatively, TheImageAndTheTextAreTheNativeBuilds)
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, AsNatively,
-    ::testing::Values(NativeCase{"HundredThousandLines", "ZT310", "1\r\n",
+    ::testing::Values(NativeCase{"ExampleZt310", "ZT310", "1\r\n", "ZT310.prg", true},
+                      NativeCase{"ExampleZt870", "ZT870", "2\n", "ZT870.prg", true},
+                      NativeCase{"HundredThousandLines", "ZT310", "1\r\n",
                                  numbered_list(100000, 256)},
                       NativeCase{"ChannelsTo2048", "ZT870", "2\n", numbered_list(2048, 2048)},
                       NativeCase{"CrLfAByte26AndNoSlot", "ZT310", "1",
