@@ -28,6 +28,7 @@ struct ProgramRun {
     bool close_output = false;           // start with standard output closed
     bool close_errors = false;           // start with standard error closed
     std::size_t address_space = 0;       // the most memory the program may map, in bytes; 0: any
+    std::filesystem::path errors_path{}; // standard error to this file instead of capturing it
     std::filesystem::path disk_image{};  // DOS runs only: a FAT disk image to start on instead
 };
 

@@ -66,7 +66,9 @@ std::string batch_file(const ProgramRun& run, const fs::path& scratch, const fs:
             closed += handle;
         }
     }
-    std::string line = "E:\\LAUNCH.EXE D:\\ERR.TXT D:\\STATUS.TXT " +
+    const std::string errors = run.errors_path.empty() ? std::string("D:\\ERR.TXT")
+                                                       : dos_name(run.errors_path, run, scratch);
+    std::string line = "E:\\LAUNCH.EXE " + errors + " D:\\STATUS.TXT " +
                        (closed.empty() ? std::string("-") : closed) + " E:\\" +
                        program.filename().string();
     for (const auto& word : run.arguments) {
@@ -170,7 +172,7 @@ ProgramResult run_program(const ProgramRun& run)
     if (run.output_path.empty() && fs::exists(scratch / "OUT.TXT")) {
         result.out = read_file(scratch / "OUT.TXT");
     }
-    if (fs::exists(scratch / "ERR.TXT")) {
+    if (run.errors_path.empty() && fs::exists(scratch / "ERR.TXT")) {
         result.err = read_file(scratch / "ERR.TXT");
     }
     return result;
