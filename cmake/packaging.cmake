@@ -4,14 +4,17 @@
 #               bin/ztprog, bin/ztimage, share/man/man1/*.1.gz, share/doc/ztprog/ (README.md,
 #               copyright, changelog.gz, examples/)
 #   for Windows ztprog-VERSION-win64.zip: ztprog.exe, ztimage.exe, README.txt, ztprog.txt and
-#               ztimage.txt (the manual pages as plain text), examples\, and ztprog.html when
-#               the browser page has been built
+#               ztimage.txt (the manual pages as plain text), examples\, ztprog.html when
+#               the browser page has been built, and DOS\ (ZTPROG.EXE, ZTIMAGE.EXE and
+#               README.TXT) when the dos preset has built the DOS programs
 #
 # `cmake --workflow --preset package` and `cmake --workflow --preset package-windows` make them.
 # Every name and footer takes its version from project().
 
 set(ZT_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web/web/ztprog.html" CACHE FILEPATH
     "The browser page, put into the Windows zip when it exists at packaging time")
+set(ZT_DOS_PROGRAMS "${PROJECT_SOURCE_DIR}/build/dos" CACHE PATH
+    "The dos preset's build, whose ZTPROG.EXE and ZTIMAGE.EXE go into the Windows zip's DOS folder")
 set(zt_maintainer "ztprog maintainers <maintainers@users.noreply.c-seed-9297f2ca.example>")
 
 # The manual pages, with the project's version in their footers.
@@ -49,6 +52,16 @@ if(WIN32)
   install(FILES ${zt_text_files} DESTINATION .)
   install(DIRECTORY examples/ DESTINATION examples)
   install(FILES "${ZT_WEB_PAGE}" DESTINATION . RENAME ztprog.html OPTIONAL)
+  # The DOS programs, for the PC beside the EPROM programmer: one zip carries every system's.
+  if(EXISTS "${ZT_DOS_PROGRAMS}/ZTPROG.EXE" AND EXISTS "${ZT_DOS_PROGRAMS}/ZTIMAGE.EXE")
+    add_custom_command(OUTPUT "${zt_texts}/README.TXT"
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/package/dos_readme.txt
+              -DOUTPUT=${zt_texts}/README.TXT -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS package/dos_readme.txt cmake/windows_text.cmake VERBATIM)
+    add_custom_target(zt_dos_readme ALL DEPENDS "${zt_texts}/README.TXT")
+    install(FILES "${ZT_DOS_PROGRAMS}/ZTPROG.EXE" "${ZT_DOS_PROGRAMS}/ZTIMAGE.EXE"
+            "${zt_texts}/README.TXT" DESTINATION DOS)
+  endif()
 else()
   install(TARGETS ztprog ztimage RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Debian's way with manual pages and changelogs: gzip -9n, no name or time in the header.

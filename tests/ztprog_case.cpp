@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -16,20 +17,6 @@ namespace zt::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The text with every "\n" as `line_end`.
-std::string with_line_end(std::string_view text, std::string_view line_end)
-{
-    std::string converted;
-    for (const char c : text) {
-        if (c == '\n') {
-            converted += line_end;
-        } else {
-            converted += c;
-        }
-    }
-    return converted;
-}
 
 void create(const fs::path& dir, const DirectoryEntry& entry)
 {
@@ -46,7 +33,8 @@ std::map<std::string, DirectoryEntry> entries_of(const fs::path& dir)
     std::map<std::string, DirectoryEntry> entries;
     for (const auto& item : fs::directory_iterator(dir)) {
         const std::string name = item.path().filename().string();
-        entries[name] = item.is_directory() ? directory(name) : file(name, read_file(item.path()));
+        entries[compared_name(name)] =
+            item.is_directory() ? directory(name) : file(name, read_file(item.path()));
     }
     return entries;
 }
@@ -86,7 +74,7 @@ void expect_run(const ZtprogCase& run_case)
     std::map<std::string, DirectoryEntry> expected;
     for (const auto& entries : {run_case.before, run_case.made}) {
         for (const auto& entry : entries) {
-            expected[entry.name] = entry;
+            expected[compared_name(entry.name)] = entry;
         }
     }
     const auto actual = entries_of(dir.path());

@@ -22,10 +22,10 @@
 #include "platform/buffer_sizes.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
+#include "ztimage/callback.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -95,8 +95,8 @@ struct CheckBufferSizes {
     std::size_t after_end = read_block_size;
 };
 
-// Called with each finding, in line order.
-using FindingHandler = std::function<void(const Finding&)>;
+// What is called with each finding, in line order.
+using FindingHandler = Callback<Finding>;
 
 // Checks the list that `list` delivers and hands every finding to `found`. After a read error
 // the findings given so far stand, and read_error says why there are no more.

@@ -39,32 +39,43 @@ std::size_t blank_tail(std::span<const std::uint8_t> before, std::span<const std
 
 } // namespace
 
+ImageComparison compare_images(std::span<const std::uint8_t> before,
+                               std::span<const std::uint8_t> after,
+                               const Callback<SlotDifference>& each)
+{
+    ImageComparison comparison;
+    comparison.before_length = before.size();
+    comparison.after_length = after.size();
+    comparison.blank_tail = blank_tail(before, after);
+    const ImageSlots old_slots(before);
+    const ImageSlots new_slots(after.first(after.size() - comparison.blank_tail));
+    for (std::size_t i = 0; i < std::max(old_slots.size(), new_slots.size()); ++i) {
+        const SlotDifference slot{i + 1, slot_at(old_slots, i), slot_at(new_slots, i)};
+        if (!same_slot(slot.before, slot.after)) {
+            ++comparison.differing_slots;
+            each(slot);
+        }
+    }
+    return comparison;
+}
+
 ImageDifferences compare_images(std::span<const std::uint8_t> before,
                                 std::span<const std::uint8_t> after)
 {
     ImageDifferences differences;
-    differences.before_length = before.size();
-    differences.after_length = after.size();
-    differences.blank_tail = blank_tail(before, after);
-    const ImageSlots old_slots(before);
-    const ImageSlots new_slots(after.first(after.size() - differences.blank_tail));
-    for (std::size_t i = 0; i < std::max(old_slots.size(), new_slots.size()); ++i) {
-        SlotDifference slot{i + 1, slot_at(old_slots, i), slot_at(new_slots, i)};
-        if (!same_slot(slot.before, slot.after)) {
-            differences.slots.push_back(slot);
-        }
-    }
+    static_cast<ImageComparison&>(differences) = compare_images(
+        before, after, [&](const SlotDifference& slot) { differences.slots.push_back(slot); });
     return differences;
 }
 
 int diff_images(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
                 std::string_view after_name, BufferedWriter& out)
 {
-    const ImageDifferences differences = compare_images(before, after);
-    for (const SlotDifference& slot : differences.slots) {
-        out.put_line("channel " + std::to_string(slot.channel) + ": " +
-                     reading_or_absent(slot.before) + " -> " + reading_or_absent(slot.after));
-    }
+    const ImageComparison differences =
+        compare_images(before, after, [&out](const SlotDifference& slot) {
+            out.put_line("channel " + std::to_string(slot.channel) + ": " +
+                         reading_or_absent(slot.before) + " -> " + reading_or_absent(slot.after));
+        });
     if (differences.blank_tail != 0) {
         out.put(after_name);
         out.put_line(": " + count_of(differences.blank_tail, "byte") +

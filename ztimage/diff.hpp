@@ -16,6 +16,7 @@
 
 #include "image/image_slots.hpp"
 #include "platform/buffered_writer.hpp"
+#include "ztimage/callback.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +36,9 @@ struct SlotDifference {
     std::optional<Slot> after;
 };
 
-struct ImageDifferences {
-    std::vector<SlotDifference> slots; // in slot order
+// What a comparison found besides the differing slots themselves.
+struct ImageComparison {
+    std::size_t differing_slots = 0;
     std::size_t before_length = 0;
     std::size_t after_length = 0;
     // How many bytes `after` holds past the end of `before`, all of them blank; 0 when it is no
@@ -45,13 +47,24 @@ struct ImageDifferences {
 
     [[nodiscard]] bool differ() const
     {
-        return !slots.empty() || (before_length != after_length && blank_tail == 0);
+        return differing_slots != 0 || (before_length != after_length && blank_tail == 0);
     }
 };
 
-// Every slot in which `before` and `after` differ, and both lengths. When `after` is longer and
-// blank past the end of `before` (a read-back of a whole chip), only the first before.size()
-// bytes of `after` are compared, and blank_tail says how many follow.
+// The differing slots, in slot order, and the rest of the comparison.
+struct ImageDifferences : ImageComparison {
+    std::vector<SlotDifference> slots;
+};
+
+// Hands every slot in which `before` and `after` differ to `each`, in slot order, in room that
+// does not grow with their number, and gives both lengths. When `after` is longer and blank past
+// the end of `before` (a read-back of a whole chip), only the first before.size() bytes of
+// `after` are compared, and blank_tail says how many follow.
+ImageComparison compare_images(std::span<const std::uint8_t> before,
+                               std::span<const std::uint8_t> after,
+                               const Callback<SlotDifference>& each);
+
+// The same, with the differing slots gathered in a list.
 ImageDifferences compare_images(std::span<const std::uint8_t> before,
                                 std::span<const std::uint8_t> after);
 

@@ -76,6 +76,7 @@ TEST(CompareImages, GivesEachDifferingSlotWithBothReadingsAndTheLengths)
         EXPECT_EQ(differences.before_length, c.before.size()) << c.name;
         EXPECT_EQ(differences.after_length, c.after.size()) << c.name;
         ASSERT_EQ(differences.slots.size(), c.slots.size()) << c.name;
+        EXPECT_EQ(differences.differing_slots, c.slots.size()) << c.name;
         for (std::size_t i = 0; i < c.slots.size(); ++i) {
             const SlotDifference& slot = differences.slots[i];
             EXPECT_EQ(slot.channel, c.slots[i].channel) << c.name;
