@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds every file a user downloads into one folder, dist/, and a SHA256SUMS of them:
+#
+#   ztprog_VERSION_amd64.deb, ztprog-VERSION-linux-x86_64.tar.gz    64-bit PC Linux
+#   ztprog_VERSION_arm64.deb, ztprog-VERSION-linux-aarch64.tar.gz   64-bit ARM Linux (Raspberry Pi)
+#   ztprog-VERSION-win64.zip                                         Windows, with the page
+#   ztprog.html                                                      the browser page alone
+#   SHA256SUMS                                                       sha256sum -c SHA256SUMS
+#
+# Each comes from its preset: web (the page, built first, since every package carries it),
+# package, package-arm64 and package-windows. Any step that fails fails the whole: dist/ is
+# emptied first and filled only at the end, so a dist/ with files in it is a whole one. The
+# tests are not run here (.ci/run runs them, and .ci/packages checks these files).
+#
+# Needs, on Debian: cmake g++ make dpkg-dev emscripten g++-aarch64-linux-gnu
+# g++-mingw-w64-x86-64-posix groff-base.
+#
+#   bash package/dist.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() {
+  echo "dist: $*" >&2
+  exit 1
+}
+dist=dist
+rm -rf "$dist"
+
+# The page: configured and built with the web preset, its tests left to `ctest --preset web`.
+# EM_CACHE stays unset: Debian's emscripten works from a frozen cache of its own.
+env -u EM_CACHE cmake --preset web --fresh
+env -u EM_CACHE cmake --build --preset web
+page=build/web/web/ztprog.html
+[ -f "$page" ] || fail "the web preset made no $page"
+
+# The packages; each of them requires the page (ZT_WEB_PAGE_REQUIRED in the package presets).
+for preset in package package-arm64 package-windows; do
+  cmake --workflow --preset "$preset" --fresh
+done
+
+# DOS: ZTPROG.EXE and ZTIMAGE.EXE belong in the zip's DOS\ folder. Once a dos preset exists, its
+# build is a step here and the zip must hold them; until this step is written, a tree that has
+# the preset gets no dist/ at all rather than a zip without DOS\.
+if cmake --list-presets=configure | grep -q '^ *"dos" '; then
+  fail "a dos preset exists, but this script does not build it into the zip yet"
+fi
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
+[ -n "$version" ] || fail "no project version in build/package/CMakeCache.txt"
+files=(
+  "build/package/ztprog_${version}_amd64.deb"
+  "build/package/ztprog-${version}-linux-x86_64.tar.gz"
+  "build/package-arm64/ztprog_${version}_arm64.deb"
+  "build/package-arm64/ztprog-${version}-linux-aarch64.tar.gz"
+  "build/package-windows/ztprog-${version}-win64.zip"
+  "$page"
+)
+for file in "${files[@]}"; do
+  [ -f "$file" ] || fail "$file was not made"
+done
+
+mkdir "$dist"
+cp "${files[@]}" "$dist/"
+(cd "$dist" && sha256sum -- * >SHA256SUMS && sha256sum --check --quiet SHA256SUMS)
+echo "dist/ holds:"
+ls -l "$dist"
