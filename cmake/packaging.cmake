@@ -13,7 +13,7 @@
 # Every name and footer takes its version from project().
 
 set(ZT_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web/web/ztprog.html" CACHE FILEPATH
-    "The browser page (the web preset builds it), installed beside the programs")
+    "The browser page (the web preset builds it; the package presets take package-web's), installed beside the programs")
 # A package without the page is a failed build, not a smaller package: the package presets set
 # this, and then configuring without the page, or packaging after it went, fails. A plain
 # `cmake --install` takes the page when it is there.
@@ -21,7 +21,8 @@ option(ZT_WEB_PAGE_REQUIRED "Fail unless the browser page is there to install" O
 if(ZT_WEB_PAGE_REQUIRED)
   if(NOT EXISTS "${ZT_WEB_PAGE}")
     message(FATAL_ERROR "the packages carry the browser page, and ${ZT_WEB_PAGE} is not there: "
-                        "build it first (cmake --workflow --preset web), or name it with -DZT_WEB_PAGE=")
+                        "build it first (cmake --workflow --preset package-web), or name it with "
+                        "-DZT_WEB_PAGE=")
   endif()
   set(zt_web_page_optional)
 else()

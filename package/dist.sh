@@ -7,8 +7,9 @@
 #   ztprog.html                                                      the browser page alone
 #   SHA256SUMS                                                       sha256sum -c SHA256SUMS
 #
-# Each comes from its preset: web (the page, built first, since every package carries it),
-# package, package-arm64 and package-windows. Any step that fails fails the whole: dist/ is
+# Each comes from its preset: package-web (the page alone, without its tests and so without the
+# native programs they compare it with; built first, since every package carries it), package,
+# package-arm64 and package-windows. Any step that fails fails the whole: dist/ is
 # emptied first and filled only at the end, so a dist/ with files in it is a whole one. The
 # tests are not run here (.ci/run runs them, and .ci/packages checks these files).
 #
@@ -26,12 +27,11 @@ fail() {
 dist=dist
 rm -rf "$dist"
 
-# The page: configured and built with the web preset, its tests left to `ctest --preset web`.
-# EM_CACHE stays unset: Debian's emscripten works from a frozen cache of its own.
-env -u EM_CACHE cmake --preset web --fresh
-env -u EM_CACHE cmake --build --preset web
-page=build/web/web/ztprog.html
-[ -f "$page" ] || fail "the web preset made no $page"
+# The page; its tests are the web preset's. EM_CACHE stays unset: Debian's emscripten works from
+# a frozen cache of its own.
+env -u EM_CACHE cmake --workflow --preset package-web --fresh
+page=build/package-web/web/ztprog.html
+[ -f "$page" ] || fail "the package-web preset made no $page"
 
 # The packages; each of them requires the page (ZT_WEB_PAGE_REQUIRED in the package presets).
 for preset in package package-arm64 package-windows; do
