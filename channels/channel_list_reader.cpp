@@ -52,12 +52,13 @@ public:
         for (;;) {
             const std::size_t at = r_.pos_ + crs_ahead_;
             if (at == r_.text_end_) {
-                if (r_.pos_ == 0 && at == buffer_size) { // CRs fill the buffer: drop them now
+                if (r_.pos_ == 0 && at == r_.buffer_size_) { // CRs fill the buffer: drop them now
                     r_.pos_ = at;
+                    dropped_ += crs_ahead_;
                     crs_ahead_ = 0;
-                    dropped_crs_ = true;
+                    begun_ = true;
                 }
-                if (!r_.refill()) {
+                if (!r_.refill(begun_ || crs_ahead_ != 0)) {
                     ran_out_ = true;
                     return no_character;
                 }
@@ -74,12 +75,13 @@ public:
     // Takes the character that peek() showed, and the CRs before it.
     void advance()
     {
-        if ((crs_ahead_ != 0 || dropped_crs_) && shown_ != '\n') {
+        if ((crs_ahead_ != 0 || dropped_ != 0) && shown_ != '\n') {
             stray_ = true;
         }
         r_.pos_ += crs_ahead_ + 1;
         crs_ahead_ = 0;
-        dropped_crs_ = false;
+        dropped_ = 0;
+        begun_ = true;
     }
     void skip_blanks()
     {
@@ -99,11 +101,15 @@ public:
     std::uint64_t take_few_digits() { return take_digits(); }
     [[nodiscard]] bool stray() const { return stray_; }
     [[nodiscard]] bool ran_out() const { return ran_out_; }
+    // The CRs just before the reader's position that were dropped from the buffer to make room,
+    // behind the last character taken.
+    [[nodiscard]] std::size_t dropped() const { return dropped_; }
 
 private:
     ChannelListReader& r_;
     std::size_t crs_ahead_ = 0; // CRs between the reader's position and the character shown
-    bool dropped_crs_ = false;
+    std::size_t dropped_ = 0;
+    bool begun_ = false; // a character of the line, or a CR, has been taken
     bool stray_ = false;
     bool ran_out_ = false;
     char shown_ = 0;
@@ -171,6 +177,11 @@ LineParts split_line(std::string_view line)
     return parts;
 }
 
+ChannelListReader::ChannelListReader(std::size_t buffer_size)
+    : buffer_size_(std::max<std::size_t>(buffer_size, 1)), buffer_(new char[buffer_size_ + padding])
+{
+}
+
 void ChannelListReader::open(ByteSource& source)
 {
     source_ = &source;
@@ -178,13 +189,13 @@ void ChannelListReader::open(ByteSource& source)
     error_ = 0;
     ended_ = false;
     lf_appended_ = false;
-    skip_pending_ = false;
     pos_ = 0;
     whole_lines_end_ = 0;
     text_end_ = 0;
     raw_end_ = 0;
     ctrl_z_at_ = 0;
     rest_at_ = 0;
+    rest_crs_ = 0;
     buffer_offset_ = 0;
     line_ = 0;
     ending_ = {};
@@ -213,18 +224,16 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
         return Step::ended;
     }
     if (!refused) {
-        if (skip_pending_) {
-            skip_rest_of_long_line();
-        }
         if (whole_line_ready()) {
             return Step::whole_lines;
         }
-        if (pos_ == text_end_ || state_ == SourceState::failed) {
+        if (pos_ == text_end_) {
             end_of_text();
             return Step::ended;
         }
     }
-    // The line the whole-line scan refused, or one longer than the buffer.
+    // The line the whole-line scan refused, one longer than the buffer, or one that a failed
+    // read cut short: it may still show itself no entry before the failure.
     const auto read = scan_with_char_cursor(pos_);
     if (!read) {
         return Step::ended;
@@ -234,7 +243,7 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
 }
 
 // The line at `line_start`, a character at a time: it holds a CR where the numbers stand, it is
-// no entry, or it is longer than the buffer.
+// no entry, it is longer than the buffer, or a failed read cut it short.
 std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t line_start)
 {
     pos_ = line_start;
@@ -246,55 +255,73 @@ std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t lin
         return end_of_text();
     }
     if (scan != Scan::entry) {
-        return end_at_line(reason_of(scan), pos_, cursor.stray());
+        return end_at_line(reason_of(scan), pos_, cursor.stray(), cursor.dropped());
     }
-    ListLine line{make_entry(numbers), ++line_, wrapped, StrayCr::none, remark_at(pos_)};
-    if (skip_pending_) {
-        pos_ = text_end_;
-    } else {
-        pos_ += line.remark.size();
-        while (buffer_[pos_] != '\n') { // the CRs before the LF
-            ++pos_;
-        }
-        ++pos_;
+    ListLine line{make_entry(numbers), line_ + 1, wrapped, StrayCr::none, {}};
+    if (!take_remark(line, cursor.dropped())) { // the list could not be read to its LF
+        return end_of_text();
     }
-    line.stray_cr = cursor.stray() ? StrayCr::in_numbers : stray_cr_in(line.remark);
+    ++line_;
+    if (cursor.stray()) {
+        line.stray_cr = StrayCr::in_numbers;
+    }
     return line;
 }
 
-// The remark that begins at `at`: up to the LF when it stands in the buffer, else what the buffer
-// holds, with the rest of the line to be skipped before the next one.
-std::string_view ChannelListReader::remark_at(std::size_t at)
+// Takes the remark at pos_ into `line`, with its stray CRs, and the reader past the line's LF.
+// A remark whose LF stands in the buffer is given where it stands. One longer than the buffer,
+// or that begins with `dropped` CRs no longer in it, is read on to its LF, its start kept in
+// remark_start_. False when the list could not be read to the LF.
+bool ChannelListReader::take_remark(ListLine& line, std::size_t dropped)
 {
-    const char* from = buffer_.data() + at;
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', text_end_ - at));
-    if (lf == nullptr) {
-        skip_pending_ = true;
-        return {from, text_end_ - at};
+    const char* from = buffer_.get() + pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', text_end_ - pos_));
+    if (lf != nullptr && dropped == 0) {
+        line.remark = without_trailing_crs(from, lf);
+        line.stray_cr = stray_cr_in(line.remark);
+        pos_ = static_cast<std::size_t>(lf - buffer_.get()) + 1;
+        return true;
     }
-    return without_trailing_crs(from, lf);
-}
-
-void ChannelListReader::skip_rest_of_long_line()
-{
-    skip_pending_ = false;
-    do {
-        const char* from = buffer_.data() + pos_;
-        if (const void* lf = std::memchr(from, '\n', text_end_ - pos_)) {
-            pos_ += static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
-            return;
+    std::size_t kept = std::min(dropped, remark_start_.size());
+    std::fill_n(remark_start_.begin(), kept, carriage_return);
+    bool after_cr = dropped != 0; // a CR stands before the byte at hand
+    bool stray = false;
+    for (;;) {
+        for (; pos_ != text_end_; ++pos_) {
+            const char c = buffer_[pos_];
+            if (c == '\n') {
+                ++pos_;
+                line.remark =
+                    without_trailing_crs(remark_start_.data(), remark_start_.data() + kept);
+                line.stray_cr = stray ? StrayCr::in_remark : StrayCr::none;
+                return true;
+            }
+            if (kept != remark_start_.size()) {
+                remark_start_[kept++] = c;
+            }
+            stray = stray || (after_cr && c != carriage_return);
+            after_cr = c == carriage_return;
         }
-        pos_ = text_end_;
-    } while (refill());
+        if (!refill(true)) { // a byte 26 or the end of the file still ends this line
+            return false;
+        }
+    }
 }
 
+// The line at `stop` ends the list; `dropped` CRs before it, no longer in the buffer, begin the
+// rest of it.
 std::optional<ListLine> ChannelListReader::end_at_line(ListEnd reason, std::size_t stop,
-                                                       bool stray_cr)
+                                                       bool stray_cr, std::size_t dropped)
 {
     ++line_;
-    ending_ = {reason,   line_, buffer_offset_ + stop, ctrl_z_ahead_on_this_line(stop) ? line_ : 0,
-               stray_cr, 0};
+    ending_ = {reason,
+               line_,
+               buffer_offset_ + stop - dropped,
+               ctrl_z_ahead_on_this_line(stop) ? line_ : 0,
+               stray_cr,
+               0};
     rest_at_ = stop;
+    rest_crs_ = dropped;
     ended_ = true;
     return std::nullopt;
 }
@@ -330,7 +357,7 @@ std::optional<ListLine> ChannelListReader::end_of_text()
 bool ChannelListReader::ctrl_z_ahead_on_this_line(std::size_t stop) const
 {
     return state_ == SourceState::cut && ctrl_z_at_ >= stop &&
-           std::memchr(buffer_.data() + stop, '\n', ctrl_z_at_ - stop) == nullptr;
+           std::memchr(buffer_.get() + stop, '\n', ctrl_z_at_ - stop) == nullptr;
 }
 
 ReadResult ChannelListReader::read_rest(std::span<char> into)
@@ -338,15 +365,24 @@ ReadResult ChannelListReader::read_rest(std::span<char> into)
     if (!ended_ || source_ == nullptr || into.empty()) {
         return {};
     }
+    if (rest_crs_ != 0) { // the CRs dropped from the buffer before the stop
+        const std::size_t n = std::min(into.size(), rest_crs_);
+        std::fill_n(into.begin(), n, carriage_return);
+        rest_crs_ -= n;
+        return {n, 0};
+    }
     if (rest_at_ < raw_end_) {
         const std::size_t n = std::min(into.size(), raw_end_ - rest_at_);
-        std::memcpy(into.data(), buffer_.data() + rest_at_, n);
+        std::memcpy(into.data(), buffer_.get() + rest_at_, n);
         if (state_ == SourceState::cut && lf_appended_ && ctrl_z_at_ >= rest_at_ &&
             ctrl_z_at_ < rest_at_ + n) {
             into[ctrl_z_at_ - rest_at_] = ctrl_z_byte; // the LF given to the last line stood here
         }
         rest_at_ += n;
         return {n, 0};
+    }
+    if (state_ == SourceState::failed) { // behind a line that ended the list before it
+        return {0, ending_.reason == ListEnd::read_error ? 0 : error_};
     }
     if (state_ != SourceState::reading && state_ != SourceState::cut) {
         return {};
@@ -372,29 +408,30 @@ bool ChannelListReader::whole_line_ready()
 
 // Moves the unread bytes to the front of the buffer and reads more behind them. Cuts the text
 // at a byte 26, keeping the bytes behind it for read_rest(). At the end of the text a last line
-// without LF is given one, so that it reads like any other. False when nothing could be added:
-// the text has ended, or the buffer is full.
-bool ChannelListReader::refill()
+// without LF is given one, so that it reads like any other: the line still in the buffer, or the
+// one the character cursor has `begun` to take, whose bytes the buffer may no longer hold. False
+// when nothing could be added: the text has ended, or the buffer is full.
+bool ChannelListReader::refill(bool begun)
 {
     // Once the text has ended nothing more comes in, and the bytes stay where they are.
     if (pos_ != 0 && state_ == SourceState::reading) { // the text is all the buffer holds
-        std::memmove(buffer_.data(), buffer_.data() + pos_, text_end_ - pos_);
+        std::memmove(buffer_.get(), buffer_.get() + pos_, text_end_ - pos_);
         whole_lines_end_ = whole_lines_end_ > pos_ ? whole_lines_end_ - pos_ : 0;
         text_end_ -= pos_;
         raw_end_ = text_end_;
         buffer_offset_ += pos_;
         pos_ = 0;
     }
-    while (state_ == SourceState::reading && text_end_ < buffer_size) {
-        char* const free = buffer_.data() + text_end_;
-        const ReadResult got = source_->read({free, buffer_size - text_end_});
+    while (state_ == SourceState::reading && text_end_ < buffer_size_) {
+        char* const free = buffer_.get() + text_end_;
+        const ReadResult got = source_->read({free, buffer_size_ - text_end_});
         if (got.size == 0) {
             state_ = got.failed() ? SourceState::failed : SourceState::ended;
             error_ = got.error;
             break;
         }
         raw_end_ = text_end_ + got.size;
-        std::memset(buffer_.data() + raw_end_, 0, padding);
+        std::memset(buffer_.get() + raw_end_, 0, padding);
         std::size_t text = got.size;
         if (const void* z = std::memchr(free, ctrl_z_byte, got.size)) {
             text = static_cast<std::size_t>(static_cast<const char*>(z) - free);
@@ -409,8 +446,9 @@ bool ChannelListReader::refill()
             return true;
         }
     }
-    if ((state_ == SourceState::ended || state_ == SourceState::cut) &&
-        whole_lines_end_ != text_end_ && pos_ != text_end_) {
+    const bool line_open = begun || (whole_lines_end_ != text_end_ && pos_ != text_end_);
+    if ((state_ == SourceState::ended || state_ == SourceState::cut) && line_open &&
+        !lf_appended_) {
         buffer_[text_end_++] = '\n'; // at a cut, where the byte 26 stood
         whole_lines_end_ = text_end_;
         lf_appended_ = true;

@@ -13,7 +13,9 @@
 // is its remark, and is ignored. A last line with no LF, ended by the end of the file or a byte
 // 26, is read like any other. The first line that does not give three numbers ends the list,
 // and nothing after it is read. So does a failure to read the list, after the lines that were
-// read whole before it.
+// read whole before it; the line it cuts short is no entry, and ends the list for its own reason
+// when its bytes before the failure show that it gives no three numbers, whatever the size of
+// the buffer.
 #pragma once
 
 #include "channels/channel_entry.hpp"
@@ -25,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -59,7 +62,8 @@ struct ListLine {
     StrayCr stray_cr = StrayCr::none;
     // The text behind the third number up to the line end, as it stands in the list (CRs
     // included, but not those before the LF). Valid until the next call on the reader; for a
-    // line longer than the reader's buffer, only its start.
+    // line longer than the reader's buffer, only its first 32 bytes (its stray CRs are told from
+    // the whole of it).
     std::string_view remark;
 
     // True when number `index` (0 the channel, 1 the first value, 2 the second value) stood for
@@ -114,6 +118,11 @@ LineParts split_line(std::string_view line);
 
 class ChannelListReader {
 public:
+    // A reader whose buffer holds `buffer_size` bytes of the list (at least one): the longest
+    // line it scans where it stands. Any size reads a list alike; a small one lets short lists
+    // reach every edge of the buffer.
+    explicit ChannelListReader(std::size_t buffer_size = list_buffer_size);
+
     // Reads the list from `source`, which the caller keeps alive until close() or the next
     // open(). Starts afresh, whatever was read before.
     void open(ByteSource& source);
@@ -150,10 +159,12 @@ private:
     enum class Step : std::uint8_t { line, whole_lines, ended };
     enum class SourceState : std::uint8_t { reading, ended, cut, failed };
 
-    static constexpr std::size_t buffer_size = list_buffer_size;
     // Room behind the bytes for the LF that a last line may lack, and for reading eight bytes
     // at a time up to the end of a line.
     static constexpr std::size_t padding = 32;
+    // How much of a remark longer than the buffer the reader keeps: more than ztimage check
+    // shows of text stuck to the second value.
+    static constexpr std::size_t remark_start_size = 32;
 
     // Scans the line at `at`, which stands whole before `whole_end`: gives where the next line
     // begins, with the line's entry, wrapped numbers, stray CRs and remark in `line` (all but its
@@ -170,32 +181,34 @@ private:
     Step slow_step(ListLine& line, bool refused);
 
     bool whole_line_ready();
-    bool refill();
+    bool refill(bool begun = false);
     std::optional<ListLine> scan_with_char_cursor(std::size_t line_start);
-    void skip_rest_of_long_line();
     std::optional<ListLine> end_of_text();
-    std::optional<ListLine> end_at_line(ListEnd reason, std::size_t stop, bool stray_cr);
+    std::optional<ListLine> end_at_line(ListEnd reason, std::size_t stop, bool stray_cr,
+                                        std::size_t dropped = 0);
     [[nodiscard]] bool ctrl_z_ahead_on_this_line(std::size_t stop) const;
-    std::string_view remark_at(std::size_t at);
+    bool take_remark(ListLine& line, std::size_t dropped);
 
     ByteSource* source_ = nullptr;
     SourceState state_ = SourceState::ended;
     int error_ = 0;
     bool ended_ = true;
     bool lf_appended_ = false;        // the last line lacked an LF and was given one
-    bool skip_pending_ = false;       // the rest of a long line is still to be skipped
     std::size_t pos_ = 0;             // the next character of the text
     std::size_t whole_lines_end_ = 0; // just past the text's last LF in the buffer
     std::size_t text_end_ = 0;        // just past the text in the buffer
     std::size_t raw_end_ = 0;         // just past the bytes read; beyond text_end_ only after a 26
     std::size_t ctrl_z_at_ = 0;       // where the byte 26 that cut the text stands (or stood)
     std::size_t rest_at_ = 0;         // where read_rest() goes on
+    std::size_t rest_crs_ = 0;        // the CRs read_rest() gives first, no longer in the buffer
     std::uint64_t buffer_offset_ = 0; // the list offset of the buffer's first byte
     std::uint64_t line_ = 0;          // the number of the last line read
     ListEnding ending_;
+    std::array<char, remark_start_size> remark_start_{}; // of a remark longer than the buffer
+    std::size_t buffer_size_;
     // Left unset, so that a short list touches only the pages its text fills; refill() sets the
     // padding behind the bytes it reads.
-    std::array<char, buffer_size + padding> buffer_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 inline const char* ChannelListReader::scan_whole_line(const char* at, const char* whole_end,
@@ -256,7 +269,7 @@ template <typename Take> void ChannelListReader::scan_entries(Take&& take)
         } else {
             if (whole) {
                 refused = at != whole_end;
-                pos_ = static_cast<std::size_t>(at - buffer_.data());
+                pos_ = static_cast<std::size_t>(at - buffer_.get());
                 line_ = number;
                 whole = false;
             }
@@ -267,15 +280,15 @@ template <typename Take> void ChannelListReader::scan_entries(Take&& take)
             }
             if (step == Step::whole_lines) {
                 whole = true;
-                at = buffer_.data() + pos_;
-                whole_end = buffer_.data() + whole_lines_end_;
+                at = buffer_.get() + pos_;
+                whole_end = buffer_.get() + whole_lines_end_;
                 number = line_;
                 continue;
             }
         }
         if (!take(static_cast<const ListLine&>(line))) {
             if (whole) {
-                pos_ = static_cast<std::size_t>(at - buffer_.data());
+                pos_ = static_cast<std::size_t>(at - buffer_.get());
                 line_ = number;
             }
             return;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -22,10 +23,11 @@ struct Reading {
     ListEnding ending;
 };
 
-Reading read_all(std::string_view text, std::size_t chunk)
+Reading read_all(std::string_view text, std::size_t chunk,
+                 std::size_t buffer_size = list_buffer_size)
 {
     test::ChunkedSource source(text, chunk);
-    ChannelListReader reader;
+    ChannelListReader reader(buffer_size);
     reader.open(source);
     Reading result;
     while (const auto line = reader.next_entry()) {
@@ -164,18 +166,264 @@ const std::vector<ListCase>& list_cases()
          {E{1, 2, 3}},
          ListEnd::not_a_number},
         {"blanks at the end of the file", "1 2 3\n  ", {E{1, 2, 3}}, ListEnd::blank_line},
+        {"a last line longer than any buffer, its third number at the end of the file",
+         "1 2 3\n4 5 " + repeat(' ', 200000) + "6",
+         {E{1, 2, 3}, E{4, 5, 6}},
+         ListEnd::end_of_file},
+        {"a last line longer than any buffer, its third number's digits to the end of the file",
+         "4 5 " + repeat('0', 200000) + "6",
+         {E{4, 5, 6}},
+         ListEnd::end_of_file},
+        {"a last line longer than any buffer, its third number cut by a byte 26",
+         "4 5 " + repeat(' ', 200000) +
+             "6\x1a"
+             "7 8 9\n",
+         {E{4, 5, 6}},
+         ListEnd::ctrl_z},
+        {"a last line longer than any buffer, two numbers to the end of the file",
+         "4 " + repeat(' ', 200000) + "5",
+         {},
+         ListEnd::too_few_numbers},
     };
     return cases;
 }
 
+// The default buffer, and buffers of a few bytes, which every line of the cases outgrows.
+constexpr std::array<std::size_t, 4> buffer_sizes{list_buffer_size, 1, 3, 8};
+
 TEST(ChannelListReader, DeliversTheEntriesOfEachListAndEndsForItsReason)
 {
     for (const auto& c : list_cases()) {
-        for (const std::size_t chunk :
-             {std::size_t{1}, std::size_t{2}, std::size_t{7}, c.text.size() + 1}) {
-            const Reading result = read_all(c.text, chunk);
-            EXPECT_EQ(result.entries, c.entries) << c.name << ", read " << chunk << " at a time";
-            EXPECT_EQ(result.ending.reason, c.end) << c.name << ", read " << chunk << " at a time";
+        for (const std::size_t buffer : buffer_sizes) {
+            for (const std::size_t chunk :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{7}, c.text.size() + 1}) {
+                const Reading result = read_all(c.text, chunk, buffer);
+                EXPECT_EQ(result.entries, c.entries)
+                    << c.name << ", read " << chunk << " at a time, buffer of " << buffer;
+                EXPECT_EQ(result.ending.reason, c.end)
+                    << c.name << ", read " << chunk << " at a time, buffer of " << buffer;
+            }
+        }
+    }
+}
+
+// Lines of one byte less than a small buffer, of its size, one byte more and twice it, with and
+// without a line end, ending in a digit, a blank, a CR or a byte 26, their third number padded
+// with zeros or with CRs before it to reach the length. The next line is read after a line end
+// and nothing is read after a 26.
+TEST(ChannelListReader, ReadsLinesAtEveryEdgeOfASmallBuffer)
+{
+    using E = ChannelEntry;
+    constexpr std::size_t buffer = 16;
+    for (const std::size_t length : {buffer - 1, buffer, buffer + 1, 2 * buffer}) {
+        for (const char end : {'9', ' ', '\r', '\x1a'}) {
+            for (const char pad : {'0', '\r'}) {
+                for (const bool lf : {false, true}) {
+                    const std::string tail = end == '9' ? "9" : std::string("9") + end;
+                    const std::string line =
+                        "7 8 " + std::string(length - 4 - tail.size(), pad) + tail;
+                    ASSERT_EQ(line.size(), length);
+                    const std::string text = line + (lf ? "\n1 2 3\n" : "");
+                    const bool cut = end == '\x1a';
+                    Entries entries{E{7, 8, 9}};
+                    if (lf && !cut) {
+                        entries.push_back(E{1, 2, 3});
+                    }
+                    for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, text.size()}) {
+                        test::ChunkedSource source(text, chunk);
+                        ChannelListReader reader(buffer);
+                        reader.open(source);
+                        Reading got;
+                        std::vector<StrayCr> strays;
+                        while (const auto read = reader.next_entry()) {
+                            got.entries.push_back(read->entry);
+                            strays.push_back(read->stray_cr);
+                        }
+                        const std::string what =
+                            test::hex(text) + ", read " + std::to_string(chunk) + " at a time";
+                        EXPECT_EQ(got.entries, entries) << what;
+                        EXPECT_EQ(reader.ending().reason,
+                                  cut ? ListEnd::ctrl_z : ListEnd::end_of_file)
+                            << what;
+                        EXPECT_EQ(reader.ending().offset, cut ? length - 1 : text.size()) << what;
+                        if (!strays.empty()) {
+                            EXPECT_EQ(strays[0], pad == '\r' ? StrayCr::in_numbers : StrayCr::none)
+                                << what;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Gives `text` up to `fail_at`, then fails (EIO).
+class FailingSource final : public ByteSource {
+public:
+    FailingSource(std::string_view text, std::size_t fail_at) : text_(text), fail_at_(fail_at) {}
+    ReadResult read(std::span<char> into) override
+    {
+        if (at_ == fail_at_) {
+            return {0, 5};
+        }
+        const std::size_t n = std::min(into.size(), fail_at_ - at_);
+        std::memcpy(into.data(), text_.data() + at_, n);
+        at_ += n;
+        return {n, 0};
+    }
+
+private:
+    std::string_view text_;
+    std::size_t fail_at_;
+    std::size_t at_ = 0;
+};
+
+// A line longer than the buffer is an entry only once it is read to its end: a read that fails
+// in its remark ends the list before it, as it does on a short line. A CR in the remark far
+// behind the numbers is told as one near them is.
+TEST(ChannelListReader, ReadsALineLongerThanTheBufferToItsEndBeforeGivingIt)
+{
+    const std::string remark(70000, 'x');
+    const std::string text = "1 2 3 " + remark + "\r" + remark + "\n4 5 6\n";
+    for (const std::size_t buffer : buffer_sizes) {
+        for (const std::size_t fail_at : {std::size_t{7}, std::size_t{69000}, text.size() - 8}) {
+            FailingSource source(text, fail_at);
+            ChannelListReader reader(buffer);
+            reader.open(source);
+            EXPECT_FALSE(reader.next_entry())
+                << "buffer of " << buffer << ", failing at " << fail_at;
+            EXPECT_EQ(reader.ending().reason, ListEnd::read_error) << "buffer of " << buffer;
+            EXPECT_EQ(reader.ending().line, 1u) << "buffer of " << buffer;
+        }
+        test::ChunkedSource whole(text, 4096);
+        ChannelListReader reader(buffer);
+        reader.open(whole);
+        const auto first = reader.next_entry();
+        ASSERT_TRUE(first) << "buffer of " << buffer;
+        EXPECT_EQ(first->stray_cr, StrayCr::in_remark) << "buffer of " << buffer;
+        EXPECT_TRUE(std::string_view(" " + remark).starts_with(first->remark))
+            << "buffer of " << buffer;
+        EXPECT_GE(first->remark.size(), 24u) << "buffer of " << buffer;
+        const auto second = reader.next_entry();
+        ASSERT_TRUE(second) << "buffer of " << buffer;
+        EXPECT_EQ(second->entry, (ChannelEntry{4, 5, 6})) << "buffer of " << buffer;
+    }
+}
+
+// A line that a failed read cuts short is no entry. It ends the list for its own reason when
+// its bytes before the failure show it gives no three numbers, and with the failure when they
+// could still be an entry; the same with every buffer, whether the line is shorter than it or
+// not. Behind a line that ended the list, the failure comes after the bytes before it.
+TEST(ChannelListReader, EndsAtALineAFailedReadCutsShortAsItsBytesShowWithEveryBuffer)
+{
+    struct Cut {
+        std::string second_line; // what stands of line 2 before the failure
+        ListEnd end;
+        std::uint64_t offset; // where the list ends
+    };
+    const std::vector<Cut> cuts = {
+        {"x" + repeat(' ', 100), ListEnd::not_a_number, 6},
+        {"4 - 5" + repeat('0', 100), ListEnd::sign_without_digit, 9},
+        {"\r\r4 5x", ListEnd::not_a_number, 11},
+        {"4 5 6" + repeat(' ', 100), ListEnd::read_error, 111},
+        {"4 5", ListEnd::read_error, 9},
+        {"4 -", ListEnd::read_error, 9},
+        {repeat(' ', 100), ListEnd::read_error, 106},
+    };
+    for (const Cut& cut : cuts) {
+        const std::string text = "1 2 3\n" + cut.second_line;
+        for (const std::size_t buffer : buffer_sizes) {
+            const std::string what =
+                test::hex(cut.second_line.substr(0, 12)) + ", buffer of " + std::to_string(buffer);
+            FailingSource source(text, text.size());
+            ChannelListReader reader(buffer);
+            reader.open(source);
+            std::size_t entries = 0;
+            while (reader.next_entry()) {
+                ++entries;
+            }
+            EXPECT_EQ(entries, 1u) << what;
+            EXPECT_EQ(reader.ending().reason, cut.end) << what;
+            EXPECT_EQ(reader.ending().line, 2u) << what;
+            EXPECT_EQ(reader.ending().offset, cut.offset) << what;
+            std::string rest;
+            std::array<char, 16> block{};
+            ReadResult read;
+            while ((read = reader.read_rest(block)).size != 0) {
+                rest.append(block.data(), read.size);
+            }
+            const bool ended_by_line = cut.end != ListEnd::read_error;
+            EXPECT_EQ(rest, ended_by_line ? text.substr(cut.offset) : "") << what;
+            EXPECT_EQ(read.error, ended_by_line ? 5 : 0) << what;
+        }
+    }
+}
+
+// A run of CRs behind the last number a line gives, as long as a buffer or longer: a line that
+// ends the list ends just past that number, and the rest begins with the CRs; on an entry, the
+// CRs begin its remark and are stray there. With every buffer, whatever the run's length.
+TEST(ChannelListReader, KeepsARunOfCrsBehindANumberWhateverTheBuffer)
+{
+    for (std::size_t crs = 1; crs <= 20; ++crs) {
+        const std::string run(crs, '\r');
+        const std::string ending = "1 2 3\n2 1" + run + "\n4 5 6\n";
+        const std::string entry = "1 2 3" + run + "x\n4 5 6\n";
+        for (const std::size_t buffer : buffer_sizes) {
+            const std::string what =
+                std::to_string(crs) + " CRs, buffer of " + std::to_string(buffer);
+            test::ChunkedSource ending_source(ending, ending.size());
+            ChannelListReader reader(buffer);
+            reader.open(ending_source);
+            while (reader.next_entry()) {
+            }
+            EXPECT_EQ(reader.ending().reason, ListEnd::too_few_numbers) << what;
+            EXPECT_EQ(reader.ending().offset, 9u) << what;
+            std::string rest;
+            std::array<char, 5> block{};
+            for (ReadResult read; (read = reader.read_rest(block)).size != 0;) {
+                rest.append(block.data(), read.size);
+            }
+            EXPECT_EQ(rest, ending.substr(9)) << what;
+
+            test::ChunkedSource entry_source(entry, entry.size());
+            reader.open(entry_source);
+            const auto line = reader.next_entry();
+            ASSERT_TRUE(line) << what;
+            EXPECT_EQ(line->stray_cr, StrayCr::in_remark) << what;
+            EXPECT_TRUE((run + "x").starts_with(line->remark)) << what;
+            EXPECT_FALSE(line->remark.empty()) << what;
+        }
+    }
+}
+
+// The bytes behind the end of the list, from a line that is no entry and that a byte 26 cuts,
+// read into spans of every size, one of them ending just before the 26 (where the reader gave
+// the line its LF): each read stays within its span.
+TEST(ChannelListReader, ReadsTheRestIntoItsSpanAndNoFurther)
+{
+    const std::string text = "1 2 3\nabc\x1a"
+                             "after";
+    const std::string rest = "abc\x1a"
+                             "after";
+    for (const std::size_t buffer : buffer_sizes) {
+        for (std::size_t span = 1; span <= rest.size() + 1; ++span) {
+            test::ChunkedSource source(text, text.size());
+            ChannelListReader reader(buffer);
+            reader.open(source);
+            while (reader.next_entry()) {
+            }
+            std::string got;
+            for (;;) {
+                std::string room(span + 8, '#');
+                const ReadResult read = reader.read_rest({room.data(), span});
+                ASSERT_EQ(room.substr(span), std::string(8, '#'))
+                    << "span of " << span << ", buffer of " << buffer;
+                if (read.size == 0) {
+                    break;
+                }
+                got += room.substr(0, read.size);
+            }
+            EXPECT_EQ(got, rest) << "span of " << span << ", buffer of " << buffer;
         }
     }
 }
@@ -436,7 +684,8 @@ TEST(ChannelListReader, ReadsEveryByteValueNextToDigitsByItsRule)
 
 // The mask scan of the simplest lines against the line cursor's scan of the same lines: for
 // lines of every shape near the simple one, whatever the mask scan takes it must take as the
-// line cursor reads it, and every line of the simple shape it must take.
+// line cursor and the number scan read it (not the reader, which tries the mask scan first),
+// and every line of the simple shape it must take.
 TEST(ScanSimpleLine, TakesEveryLineOfTheSimpleShapeAsTheLineCursorReadsIt)
 {
     std::mt19937 random(17);
@@ -475,11 +724,21 @@ TEST(ScanSimpleLine, TakesEveryLineOfTheSimpleShapeAsTheLineCursorReadsIt)
             continue;
         }
         ++taken;
-        ASSERT_EQ(next, line.data() + line_size) << test::hex(line.substr(0, line_size));
-        const Reading read = read_all(line.substr(0, line_size), 4096);
-        ASSERT_EQ(read.entries.size(), 1u) << test::hex(line.substr(0, line_size));
-        EXPECT_EQ(line_scan::make_entry(numbers), read.entries[0])
-            << test::hex(line.substr(0, line_size));
+        const std::string shown = test::hex(line.substr(0, line_size));
+        ASSERT_EQ(next, line.data() + line_size) << shown;
+        // The slow scan of the same bytes: the line cursor with the number scan, and the line
+        // end behind its third number.
+        line_scan::LineCursor cursor(line.data());
+        std::array<std::uint32_t, 3> scanned{};
+        std::uint8_t wrapped = 0;
+        ASSERT_EQ(line_scan::scan_numbers(cursor, scanned, wrapped), line_scan::Scan::entry)
+            << shown;
+        EXPECT_EQ(numbers, scanned) << shown;
+        EXPECT_EQ(wrapped, 0u) << shown;
+        const char* end = cursor.position();
+        end += *end == '\r' ? 1 : 0;
+        ASSERT_EQ(*end, '\n') << shown;
+        EXPECT_EQ(end + 1, next) << shown;
     }
     EXPECT_GT(taken, 40000u); // the comparison was made, not passed over
 }

@@ -2,13 +2,15 @@
 // reader of the list's rules (fuzz/plain_list_reader.hpp) says it must give: one echo line per
 // entry with the entry's record, the image that placing those records plainly makes (4096
 // blank bytes, a slot past them lengthening the image, the last entry for a channel winning),
-// and one warning per entry whose channel has no slot.
+// and one warning per entry whose channel has no slot. With the reader's and the writers'
+// buffers of their default sizes, and of a few bytes that the input chooses (its first byte).
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/plain_list_reader.hpp"
 #include "image/image_file.hpp"
 #include "run/programming_run.hpp"
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -23,16 +25,16 @@ struct Conversion {
     std::string warnings;
 };
 
-void convert(std::string_view bytes, std::size_t piece, Conversion& result)
+void convert(zt::ChannelListReader& list, std::size_t writer_buffer, std::string_view bytes,
+             std::size_t piece, Conversion& result)
 {
-    static zt::ChannelListReader list;
     zt::fuzz::PieceSource source(bytes, piece);
     list.open(source);
     zt::StringSink echo;
     zt::StringSink warnings;
     {
-        zt::BufferedWriter out(echo, false);
-        zt::BufferedWriter warn(warnings, false);
+        zt::BufferedWriter out(echo, false, writer_buffer);
+        zt::BufferedWriter warn(warnings, false, writer_buffer);
         result.count = zt::convert_list(list, result.image, out, warn, image_name);
     }
     list.close();
@@ -80,11 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = zt::fuzz::as_text(data, size);
     const zt::fuzz::PlainReading reading = zt::fuzz::read_plainly(bytes);
     const Expected expected = expected_of(reading);
+    static zt::ChannelListReader list;
+    const std::size_t small = zt::fuzz::small_buffer_size(bytes);
+    zt::ChannelListReader small_list(small);
     // Read whole, and in pieces, so that the buffer is refilled under lines of every length.
-    for (const std::size_t piece : {size + 1, std::size_t{7}}) {
+    for (const auto& [reader, writer_buffer, piece] :
+         {std::tuple{&list, zt::writer_buffer_size, size + 1},
+          std::tuple{&list, zt::writer_buffer_size, std::size_t{7}},
+          std::tuple{&small_list, small, size + 1},
+          std::tuple{&small_list, small, std::size_t{7}}}) {
         static Conversion conversion;
         conversion.image.make_blank();
-        convert(bytes, piece, conversion);
+        convert(*reader, writer_buffer, bytes, piece, conversion);
         require(conversion.count == reading.lines.size(), "every entry is counted");
         require(conversion.echo == expected.echo, "each entry's record is echoed, in list order");
         const auto image = conversion.image.bytes();

@@ -32,6 +32,13 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size)
     return {reinterpret_cast<const char*>(data), size};
 }
 
+// A buffer of 1 to 64 bytes, chosen by the input's first byte, so that inputs of a few hundred
+// bytes reach every edge of a buffer: lines longer than it, numbers and CR runs cut by it.
+inline std::size_t small_buffer_size(std::string_view bytes)
+{
+    return bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes[0]) % 64;
+}
+
 // The bytes of `text` handed out at most `piece` at a time, so that every boundary between two
 // reads falls somewhere inside a line. With `fail_at` below the text's size, the read that
 // would give byte `fail_at` fails instead (EIO), as a failing disk would.

@@ -52,6 +52,24 @@ lists = {
     "nul_and_high_bytes.prg": b"1 2 3 \xff\xfe\x80\x00\n4 5 6\n\x00 7 8 9\n",
 }
 
+# Inputs at the edges of the buffers. The harnesses read each input with the default buffer and
+# with one of 1 + (first byte % 64) bytes: 50 for a list that begins with "1", 53 with "4".
+edges = {
+    "long_last_line_no_lf.prg": b"1 2 3\n4 5 " + b" " * 70000 + b"6",
+    "long_last_line_digits.prg": b"4 5 " + b"0" * 70000 + b"6",
+    "long_last_line_ctrl_z.prg": b"4 5 " + b" " * 70000 + b"6\x1a7 8 9\n",
+    "long_remark_ctrl_z.prg": b"1 2 3 " + b"x" * 70000 + b"\x1a\n4 5 6\n",
+    "long_remark_cr.prg": b"1 2 3 " + b"x" * 100 + b"\rx" + b"x" * 70000 + b"\r\n4 5 6\n",
+    "line_of_buffer_size.prg": b"1 2 " + b"0" * 45 + b"3",
+    "line_of_buffer_size_lf.prg": b"1 2 " + b"0" * 44 + b"3\n4 5 6\n",
+    "line_one_past_buffer.prg": b"1 2 " + b"0" * 46 + b"3\n4 5 6",
+    "line_twice_buffer.prg": b"1 2 " + b"0" * 95 + b"3 \n4 5 6\r",
+    "cr_run_to_buffer_edge.prg": b"1 2 3\n" + b"\r" * 44 + b"4 5 6\n",
+    "number_cut_by_edge.prg": b"1 2 3\n4 5 " + b"9" * 80 + b"\n",
+    "ctrl_z_at_buffer_edge.prg": b"1 2 " + b"0" * 45 + b"3\x1a4 5 6\n",
+    "rest_after_ctrl_z.prg": b"1 2 3\nabc\x1aafter\n",
+}
+
 channels = {
     "slot_edges.prg": b"1 216000 0\n256 216125 125\n257 216250 250\n2048 32983875 32767875\n",
     "no_slot.prg": b"3 216000 0\n0 216125 125\n-5 216125 125\n2049 216125 125\n"
@@ -110,8 +128,9 @@ def write(harness, seeds):
         (folder / name).write_bytes(data)
 
 
-write("list_reader", lists)
+write("list_reader", {**lists, **edges})
 reused = ("empty", "example", "three", "ctrl_z", "long", "huge", "signs", "wrapping", "no_final",
           "cr_", "nul")
-write("conversion", {**{k: v for k, v in lists.items() if k.startswith(reused)}, **channels})
+write("conversion", {**{k: v for k, v in lists.items() if k.startswith(reused)}, **edges,
+                     **channels})
 write("parse_answer", answers)

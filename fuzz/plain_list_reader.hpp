@@ -3,7 +3,9 @@
 // follows, so that it can be seen to be right.
 //
 //   - The text is the bytes before the first byte 26; when a read fails first, the text is the
-//     bytes before the failure, and a last line without its LF is not part of it.
+//     bytes before the failure. A last line that the failure cuts short is no entry; it ends the
+//     list for its reason when its bytes before the failure show that it is none (a character
+//     that cannot begin a number, a sign with no digit), and with the failure otherwise.
 //   - Lines end at LF; a last line without LF counts when it holds any byte.
 //   - On each line the CRs are dropped, then three numbers are scanned: blanks (space, TAB, VT,
 //     FF), an optional "-", an optional "+", one or more digits.
@@ -24,6 +26,9 @@ struct PlainLine {
     std::uint8_t wrapped = 0;
     StrayCr stray_cr = StrayCr::none;
     std::string remark;
+    // The bytes of the line, CRs included, up to its LF or the end of the text, with one byte
+    // for the LF: the room a buffer needs to hold the line whole.
+    std::size_t length = 0;
 };
 
 struct PlainReading {
@@ -31,6 +36,9 @@ struct PlainReading {
     ListEnding ending;
     std::string rest;   // what read_rest() gives after the end
     int rest_error = 0; // and the failure that ends it, if one does
+    // For a list that ends at a line that is no entry, that line's bytes up to its LF or the
+    // end of the text, and one for the LF.
+    std::size_t ending_line_length = 0;
 };
 
 namespace plain {
@@ -130,8 +138,7 @@ inline PlainReading read_plainly(std::string_view bytes,
         fail_at < bytes.size() && (ctrl_z == std::string_view::npos || fail_at <= ctrl_z);
     std::size_t text_end = bytes.size();
     if (failed) {
-        text_end = bytes.rfind('\n', fail_at == 0 ? std::string_view::npos : fail_at - 1);
-        text_end = text_end == std::string_view::npos || fail_at == 0 ? 0 : text_end + 1;
+        text_end = fail_at;
     } else if (ctrl_z != std::string_view::npos) {
         text_end = ctrl_z;
     }
@@ -153,6 +160,12 @@ inline PlainReading read_plainly(std::string_view bytes,
             }
         }
         const plain::Scanned s = plain::scan(text);
+        // The read failed before the line's LF: the scan decided nothing when it took the
+        // line's every character.
+        if (failed && end == text_end && (s.entry || s.taken == text.size())) {
+            --number; // not a line read
+            break;
+        }
         // The reader stops just past the last character it took.
         const std::size_t stop = s.taken == 0 ? start : at[s.taken - 1] + 1;
         bool cr_before_stop = false;
@@ -160,6 +173,7 @@ inline PlainReading read_plainly(std::string_view bytes,
             cr_before_stop = cr_before_stop || bytes[i] == '\r';
         }
         if (!s.entry) {
+            r.ending_line_length = end - start + 1;
             r.ending.reason = s.reason;
             r.ending.line = number;
             r.ending.offset = stop;
@@ -176,6 +190,7 @@ inline PlainReading read_plainly(std::string_view bytes,
                       static_cast<std::int32_t>(s.numbers[2])};
         line.number = number;
         line.wrapped = s.wrapped;
+        line.length = end - start + 1;
         std::size_t remark_end = end;
         while (remark_end > stop && bytes[remark_end - 1] == '\r') {
             --remark_end;

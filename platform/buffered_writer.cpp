@@ -28,11 +28,11 @@ std::string hex_text(std::span<const std::uint8_t> bytes)
 void BufferedWriter::put(std::string_view text)
 {
     while (!text.empty()) {
-        if (used_ == buffer_.size()) {
+        if (used_ >= buffer_size_) { // beyond it only after a reservation larger than it
             flush();
         }
-        const std::size_t n = std::min(text.size(), buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, text.data(), n);
+        const std::size_t n = std::min(text.size(), buffer_size_ - used_);
+        std::memcpy(buffer_.get() + used_, text.data(), n);
         used_ += n;
         text.remove_prefix(n);
     }
@@ -41,7 +41,7 @@ void BufferedWriter::put(std::string_view text)
 void BufferedWriter::flush()
 {
     if (used_ != 0 && !failed_) {
-        failed_ = !sink_.write({buffer_.data(), used_});
+        failed_ = !sink_.write({buffer_.get(), used_});
     }
     used_ = 0;
 }

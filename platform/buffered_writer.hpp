@@ -4,6 +4,7 @@
 #include "platform/buffer_sizes.hpp"
 #include "platform/byte_stream.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,8 +90,16 @@ std::string hex_text(std::span<const std::uint8_t> bytes);
 // it is dropped and failed() stays true, so a failure can never be forgotten by a later success.
 class BufferedWriter {
 public:
-    BufferedWriter(ByteSink& sink, bool flush_each_line)
-        : sink_(sink), flush_each_line_(flush_each_line)
+    // Room for the bytes that reserve() hands out at once: an echo line, a few hex groups.
+    static constexpr std::size_t largest_reservation = 64;
+
+    // A writer whose blocks hold `buffer_size` bytes (at least one); any size writes the same
+    // text, a small one lets short outputs reach the buffer's edges.
+    BufferedWriter(ByteSink& sink, bool flush_each_line,
+                   std::size_t buffer_size = writer_buffer_size)
+        : sink_(sink), flush_each_line_(flush_each_line),
+          buffer_size_(std::max<std::size_t>(buffer_size, 1)),
+          buffer_(new char[std::max(buffer_size_, largest_reservation)])
     {
     }
     BufferedWriter(const BufferedWriter&) = delete;
@@ -118,15 +128,21 @@ public:
         const auto result = std::to_chars(text.data(), text.data() + text.size(), n);
         put({text.data(), static_cast<std::size_t>(result.ptr - text.data())});
     }
-    // "XX " for every byte (see write_hex_groups).
+    // "XX " for every byte (see write_hex_groups), a few groups at a time.
     void put_hex_groups(std::span<const std::uint8_t> bytes)
     {
-        write_hex_groups(reserve(3 * bytes.size() + 1), bytes);
-        commit(3 * bytes.size());
+        constexpr std::size_t at_once = (largest_reservation - 1) / 3;
+        while (!bytes.empty()) {
+            const auto part = bytes.first(std::min(bytes.size(), at_once));
+            write_hex_groups(reserve(3 * part.size() + 1), part);
+            commit(3 * part.size());
+            bytes = bytes.subspan(part.size());
+        }
     }
     // "XX " for each of a fixed number of bytes, then a line end: an echo line.
     template <std::size_t size> void put_hex_line(std::span<const std::uint8_t, size> bytes)
     {
+        static_assert(3 * size + 2 <= largest_reservation);
         char* const line = reserve(3 * size + 2);
         write_hex_groups(line, bytes);
         line[3 * size] = '\n';
@@ -136,14 +152,16 @@ public:
         }
     }
 
-    // Room for `size` bytes (at most the buffer's 64 KiB) to be filled and then taken with
-    // commit(): a caller may format straight into the output.
+    // Room for `size` bytes (at most largest_reservation) to be filled and then taken with
+    // commit(): a caller may format straight into the output. What does not fit behind the
+    // bytes the buffer holds goes out first; a reservation larger than the whole buffer is
+    // written out as a block of its own.
     char* reserve(std::size_t size)
     {
-        if (buffer_.size() - used_ < size) {
+        if (used_ + size > buffer_size_) {
             flush();
         }
-        return buffer_.data() + used_;
+        return buffer_.get() + used_;
     }
     void commit(std::size_t size) { used_ += size; }
 
@@ -151,15 +169,14 @@ public:
     [[nodiscard]] bool failed() const { return failed_; }
 
 private:
-    static constexpr std::size_t buffer_size = writer_buffer_size;
-
     ByteSink& sink_;
     bool flush_each_line_;
     bool failed_ = false;
     std::size_t used_ = 0;
+    std::size_t buffer_size_;
     // Left unset: only the bytes written are ever read, so its pages are touched only as output
     // reaches them.
-    std::array<char, buffer_size> buffer_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 } // namespace zt

@@ -75,6 +75,51 @@ TEST(BufferedWriter, TakesTextLongerThanItsBuffer)
     EXPECT_EQ(sink.text(), text + "-3276818446744073709551615");
 }
 
+// Writers of a few bytes against the default one: the same text whatever the buffer, no block
+// larger than the buffer but for a reservation that outgrows it, and lines flushed on a terminal.
+TEST(BufferedWriter, WritesTheSameTextWithABufferOfAnySize)
+{
+    const std::array<std::uint8_t, 16> record{0x00, 0x21, 0x61, 0x25, 0x10, 0x78, 0x01, 0x25,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xAB};
+    const auto write_all = [&record](BufferedWriter& out) {
+        out.put("ab");
+        out.put_hex_line(std::span<const std::uint8_t, 16>(record));
+        out.put_number(-2147483647 - 1);
+        out.end_line();
+        out.put_hex_groups(std::span<const std::uint8_t>(record).first(5));
+        out.put_line(std::string(100, 'z'));
+        out.put_hex_line(std::span<const std::uint8_t, 16>(record));
+    };
+    StringSink whole;
+    {
+        BufferedWriter out(whole, false);
+        write_all(out);
+    }
+    for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{49},
+                                   std::size_t{50}, std::size_t{51}}) {
+        for (const bool terminal : {false, true}) {
+            RecordingSink sink;
+            {
+                BufferedWriter out(sink, terminal, size);
+                write_all(out);
+            }
+            std::string text;
+            for (const std::string& block : sink.writes) {
+                text += block;
+                // Only one reservation, made whole, may outgrow the buffer.
+                const bool reservation = block == hex_text(record) + " \n" ||
+                                         block == hex_text(std::span(record).first(5)) + " ";
+                EXPECT_TRUE(block.size() <= size || reservation)
+                    << block.size() << " bytes from a buffer of " << size;
+                if (terminal && block.find('\n') != std::string::npos) {
+                    EXPECT_EQ(block.find('\n'), block.size() - 1) << "a buffer of " << size;
+                }
+            }
+            EXPECT_EQ(text, whole.text()) << "a buffer of " << size;
+        }
+    }
+}
+
 // The table of four-character groups against printf's "%02X " for every byte value, in every
 // place of a line: the overlapping stores must leave each group whole.
 TEST(HexGroups, WriteEveryByteAsPrintfDoes)

@@ -1,8 +1,9 @@
 // Every file and console system call of a whole run made to fail in turn. A run of the built
 // program is traced once undisturbed; then, for each call it made that touches a file or the
 // console, and for each occurrence N of that call, strace makes the Nth occurrence fail
-// (ENOSPC for a write, EIO for anything else) in a fresh scratch directory. Each outcome is held
-// against the undisturbed run:
+// (ENOSPC for a write, EIO for anything else) in a fresh scratch directory; each read and write
+// of the program's own is also interrupted once in turn (EINTR), which the program must make
+// again. Each outcome is held against the undisturbed run:
 //
 //   unaffected  the same status, and standard output, standard error and every file of the
 //               scratch directory byte for byte the same
@@ -13,8 +14,11 @@
 //
 // A sanitizer build makes only the program's own calls fail (see whole_runs below).
 //
-// Not one outcome may be silent. Without strace, or where strace cannot trace (no ptrace), the
-// matrix is skipped, or fails when ZT_FAULT_MATRIX_REQUIRED is set.
+// Not one outcome may be silent, and an interrupted call must leave the run unaffected. A canary
+// that ignores its write errors shows that the matrix sees a silent case. The cases run on as
+// many threads as the job count given in ZT_TEST_JOBS (else CTEST_PARALLEL_LEVEL, else
+// CMAKE_BUILD_PARALLEL_LEVEL; two when none is set). Without strace, or where strace cannot trace
+// (no ptrace), the matrix is skipped, or fails when ZT_FAULT_MATRIX_REQUIRED is set.
 #include "tests/image_samples.hpp"
 #include "tests/program_runner.hpp"
 #include "tests/test_support.hpp"
@@ -454,12 +458,49 @@ struct Case {
     std::size_t scenario = 0;
     Call call;                  // as the undisturbed run made it
     std::size_t occurrence = 0; // from 1, among the calls of its name
+    std::string error;          // what the call fails with: "ENOSPC", "EIO", "EINTR"
     Judgement judgement;
 };
+
+const std::string interrupted = "EINTR";
 
 std::string error_for(std::string_view call)
 {
     return call == "write" || call == "pwrite64" || call == "writev" ? "ENOSPC" : "EIO";
+}
+
+// The calls that a signal may interrupt before they transfer anything, and that the program
+// must then make again.
+bool interruptible(std::string_view call)
+{
+    return call == "read" || call == "write";
+}
+
+// The job count in `text`, a whole number from 1; `otherwise` for anything else.
+unsigned job_count_in(const char* text, unsigned otherwise)
+{
+    if (text == nullptr || *text == '\0') {
+        return otherwise;
+    }
+    unsigned jobs = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || jobs > 9999) {
+            return otherwise;
+        }
+        jobs = jobs * 10 + static_cast<unsigned>(*c - '0');
+    }
+    return jobs == 0 ? otherwise : jobs;
+}
+
+// The job count the tests are given, the first of the variables that sets one.
+unsigned given_job_count()
+{
+    unsigned jobs = 2;
+    for (const char* name :
+         {"CMAKE_BUILD_PARALLEL_LEVEL", "CTEST_PARALLEL_LEVEL", "ZT_TEST_JOBS"}) {
+        jobs = job_count_in(std::getenv(name), jobs);
+    }
+    return jobs;
 }
 
 // The Nth call of its kind in `trace`, if the run made that many.
@@ -481,7 +522,7 @@ void run_case(const std::vector<Scenario>& scenarios, const std::vector<Outcome>
     const std::string& name = c.call.name;
     const std::string n = std::to_string(c.occurrence);
     const Outcome hit =
-        run_traced(scenario, {"-e", "inject=" + name + ":error=" + error_for(name) + ":when=" + n});
+        run_traced(scenario, {"-e", "inject=" + name + ":error=" + c.error + ":when=" + n});
     // The run is the same as the undisturbed one up to the failing call, so the Nth call is the
     // same call; a runtime that made a different number of calls before it would spoil that.
     const auto injected = nth_call(hit.trace, name, c.occurrence);
@@ -498,7 +539,7 @@ void run_case(const std::vector<Scenario>& scenarios, const std::vector<Outcome>
     c.judgement = judge(undisturbed[c.scenario], hit, writes_the_messages);
 }
 
-// Runs every case, as many at once as the machine has cores.
+// Runs every case, as many at once as the job count given.
 void run_cases(const std::vector<Scenario>& scenarios, const std::vector<Outcome>& undisturbed,
                std::vector<Case>& cases)
 {
@@ -521,7 +562,7 @@ void run_cases(const std::vector<Scenario>& scenarios, const std::vector<Outcome
         }
     };
     std::vector<std::thread> workers;
-    const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned count = given_job_count();
     for (unsigned i = 0; i < count; ++i) {
         workers.emplace_back(work);
     }
@@ -563,20 +604,11 @@ struct Counts {
     }
 };
 
-// The whole matrix for one program's scenarios: every case judged, the counts printed, every
-// silent case a failure of the test.
-void run_matrix(const std::string& program, const std::vector<Scenario>& scenarios)
+// Runs the whole matrix for `scenarios`: each undisturbed run, then every case judged.
+void run_all_cases(const std::vector<Scenario>& scenarios, std::vector<Case>& cases,
+                   const std::string& program)
 {
-    if (!tracer().problem.empty()) {
-        if (std::getenv("ZT_FAULT_MATRIX_REQUIRED") != nullptr) {
-            FAIL() << tracer().problem << " (ZT_FAULT_MATRIX_REQUIRED is set)";
-        }
-        GTEST_SKIP() << "the fault matrix needs strace: " << tracer().problem;
-    }
-    const auto start = std::chrono::steady_clock::now();
-
     std::vector<Outcome> undisturbed;
-    std::vector<Case> cases;
     for (std::size_t s = 0; s < scenarios.size(); ++s) {
         const Scenario& scenario = scenarios[s];
         undisturbed.push_back(run_traced(scenario, {}));
@@ -594,11 +626,15 @@ void run_matrix(const std::string& program, const std::vector<Scenario>& scenari
         std::map<std::string, std::size_t> made;
         for (const Call& call : calls_in(base.trace)) {
             const std::size_t n = ++seen[call.name];
+            if (call.own && interruptible(call.name)) {
+                cases.push_back({s, call, n, interrupted, {}});
+                ++made[call.name + " " + interrupted];
+            }
             if (!whole_runs && !call.own) {
                 continue;
             }
             if (calls_made_to_fail.count(call.name) != 0) {
-                cases.push_back({s, call, n, {}});
+                cases.push_back({s, call, n, error_for(call.name), {}});
                 ++made[call.name];
             } else if (calls_left_alone.count(call.name) == 0) {
                 ADD_FAILURE() << scenario.name << ": the run makes " << call.name
@@ -612,8 +648,59 @@ void run_matrix(const std::string& program, const std::vector<Scenario>& scenari
         }
         std::cout << program << ": " << scenario.name << ":" << counted << '\n';
     }
-
     run_cases(scenarios, undisturbed, cases);
+}
+
+// Skips the test when no run can be traced here, or fails it when ZT_FAULT_MATRIX_REQUIRED is
+// set; the caller returns when the test is skipped or failed.
+void require_tracer()
+{
+    if (tracer().problem.empty()) {
+        return;
+    }
+    if (std::getenv("ZT_FAULT_MATRIX_REQUIRED") != nullptr) {
+        FAIL() << tracer().problem << " (ZT_FAULT_MATRIX_REQUIRED is set)";
+    }
+    GTEST_SKIP() << "the fault matrix needs strace: " << tracer().problem;
+}
+
+bool test_ended()
+{
+    return ::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure();
+}
+
+// What is wrong with the outcome of `c`, or nothing: silent, not made, or an interrupted call
+// that did not leave the run unaffected.
+std::optional<std::string> fault_of(const Case& c)
+{
+    const Verdict v = c.judgement.verdict;
+    if (v == Verdict::broken) {
+        return "not made";
+    }
+    if (c.error == interrupted && v != Verdict::unaffected) {
+        return v == Verdict::told ? "told of an interrupted call, which must be made again"
+                                  : "silent";
+    }
+    if (v == Verdict::silent) {
+        return "silent";
+    }
+    return std::nullopt;
+}
+
+// The whole matrix for one program's scenarios: every case judged, the counts printed, every
+// case with a fault a failure of the test.
+void run_matrix(const std::string& program, const std::vector<Scenario>& scenarios)
+{
+    require_tracer();
+    if (test_ended()) {
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Case> cases;
+    run_all_cases(scenarios, cases, program);
+    if (test_ended()) {
+        return;
+    }
 
     Counts total;
     std::vector<Counts> per_scenario(scenarios.size());
@@ -624,10 +711,9 @@ void run_matrix(const std::string& program, const std::vector<Scenario>& scenari
         if (c.judgement.verdict == Verdict::told) {
             ++messages[c.judgement.what];
         }
-        if (c.judgement.verdict == Verdict::silent || c.judgement.verdict == Verdict::broken) {
-            ADD_FAILURE() << (c.judgement.verdict == Verdict::silent ? "silent: " : "not made: ")
-                          << program << ", " << scenarios[c.scenario].name << ", " << c.call.name
-                          << " #" << c.occurrence << " failing with " << error_for(c.call.name)
+        if (const auto fault = fault_of(c)) {
+            ADD_FAILURE() << *fault << ": " << program << ", " << scenarios[c.scenario].name << ", "
+                          << c.call.name << " #" << c.occurrence << " failing with " << c.error
                           << " (undisturbed: " << c.call.line << "): " << c.judgement.what;
         }
     }
@@ -711,6 +797,95 @@ TEST(FaultMatrix, EveryFailingCallOfZtimageIsTold)
         {"diff", ZTIMAGE_PATH, {"diff", "old.bin", "new.bin"}, "", files, 1},
     };
     run_matrix("ztimage", scenarios);
+}
+
+// The canary writes two lines and exits 0 whatever became of them: each of its writes failing,
+// or interrupted, must be judged silent, or the matrix could not see a silent case at all.
+TEST(FaultMatrix, JudgesAProgramThatIgnoresItsWriteErrorsSilent)
+{
+    require_tracer();
+    if (test_ended()) {
+        return;
+    }
+    std::vector<Case> cases;
+    run_all_cases({{"the canary", CANARY_PATH, {}, "input\n", {}}}, cases, "canary");
+    if (test_ended()) {
+        return;
+    }
+    std::size_t writes = 0;
+    for (const Case& c : cases) {
+        if (c.call.name == "write") {
+            ++writes;
+            EXPECT_EQ(c.judgement.verdict, Verdict::silent)
+                << "write #" << c.occurrence << " failing with " << c.error << ": "
+                << c.judgement.what;
+        }
+    }
+    EXPECT_EQ(writes, 4u); // two writes, each failing and interrupted
+}
+
+// The parser of strace's record, on lines as strace writes them: each call named, its target the
+// file a descriptor was opened as, the program's own calls told from the loader's.
+TEST(StraceTrace, NamesEachCallItsTargetAndWhoseItIs)
+{
+    const std::string trace =
+        "execve(\"/bin/ztprog\", [\"ztprog\"], 0x7ffd /* 9 vars */) = 0\n"
+        "openat(AT_FDCWD, \"/etc/ld.so.cache\", O_RDONLY|O_CLOEXEC) = 3\n"
+        "read(3, \"\\177ELF\\2\\1\", 832) = 832\n"
+        "close(3)                                = 0\n"
+        "rt_sigaction(SIGPIPE, {sa_handler=SIG_IGN, sa_mask=[PIPE], sa_flags=SA_RESTORER}, "
+        "NULL, 8) = 0\n"
+        "rt_sigaction(SIGINT, NULL, {sa_handler=SIG_DFL}, 8) = 0\n"
+        "read(0, \"1\\n\", 4096)                  = 2\n"
+        "openat(AT_FDCWD, \"ZT310.prg\", O_RDONLY) = 3\n"
+        "read(3, \"1 2, \\\"3\\\")\", 65536) = 9\n"
+        "openat(AT_FDCWD, \"missing.bin\", O_RDONLY) = -1 ENOENT (No such file or directory)\n"
+        "write(1, \"00 21 \"..., 49)             = -1 ENOSPC (INJECTED)\n"
+        "--- SIGPIPE {si_signo=SIGPIPE} ---\n"
+        "+++ exited with 1 +++\n";
+    struct Expected {
+        std::string name;
+        std::string target;
+        bool own;
+    };
+    const std::vector<Expected> expected = {
+        {"execve", "\"/bin/ztprog\"", false},
+        {"openat", "\"/etc/ld.so.cache\"", false},
+        {"read", "\"/etc/ld.so.cache\"", false},
+        {"close", "\"/etc/ld.so.cache\"", false},
+        {"rt_sigaction", "SIGPIPE", true},
+        {"rt_sigaction", "SIGINT", false},
+        {"read", "0", true},
+        {"openat", "\"ZT310.prg\"", true},
+        {"read", "\"ZT310.prg\"", true},
+        {"openat", "\"missing.bin\"", true},
+        {"write", "1", true},
+    };
+    const std::vector<Call> calls = calls_in(trace);
+    ASSERT_EQ(calls.size(), expected.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].name, expected[i].name) << i;
+        EXPECT_EQ(calls[i].target, expected[i].target) << calls[i].line;
+        EXPECT_EQ(calls[i].own, expected[i].own) << calls[i].line;
+    }
+    EXPECT_EQ(arguments_of("read(3, \"1 2, \\\"3\\\")\", 65536) = 9"),
+              (std::vector<std::string>{"3", "\"1 2, \\\"3\\\")\"", "65536"}));
+    const auto third_read = nth_call(trace, "read", 3);
+    ASSERT_TRUE(third_read);
+    EXPECT_EQ(third_read->target, "\"ZT310.prg\"");
+    EXPECT_FALSE(nth_call(trace, "read", 4));
+}
+
+// The job count: the last variable that sets a whole number from 1 wins, anything else is
+// passed over.
+TEST(FaultMatrixJobs, TakesTheJobCountGiven)
+{
+    const std::vector<std::pair<const char*, unsigned>> cases = {
+        {"6", 6}, {"1", 1},  {"15", 15}, {nullptr, 3}, {"", 3},
+        {"0", 3}, {"-2", 3}, {"4x", 3},  {" 4", 3},    {"99999999999", 3}};
+    for (const auto& [text, jobs] : cases) {
+        EXPECT_EQ(job_count_in(text, 3), jobs) << (text != nullptr ? text : "(unset)");
+    }
 }
 
 } // namespace

@@ -31,7 +31,7 @@ ProgramResult run_program(const ProgramRun& run)
     const ScratchDir capture;
     const auto input = run.input_path.empty() ? capture / "stdin" : run.input_path;
     const auto output = run.output_path.empty() ? capture / "stdout" : run.output_path;
-    const auto errors = capture / "stderr";
+    const auto errors = run.errors_path.empty() ? capture / "stderr" : run.errors_path;
     if (run.input_path.empty()) {
         write_file(input, run.input);
     }
@@ -90,7 +90,7 @@ ProgramResult run_program(const ProgramRun& run)
     if (run.output_path.empty() && !run.close_output) {
         result.out = read_file(output);
     }
-    if (!run.close_errors) {
+    if (run.errors_path.empty() && !run.close_errors) {
         result.err = read_file(errors);
     }
     return result;

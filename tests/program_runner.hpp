@@ -20,13 +20,14 @@ struct ProgramRun {
     std::filesystem::path program;
     std::vector<std::string> arguments;
     std::filesystem::path directory;
-    std::string input;                 // standard input; ignored when input_path is set
-    std::filesystem::path input_path;  // a file to read standard input from
-    std::filesystem::path output_path; // standard output to this file instead of capturing it
-    bool close_input = false;          // start with standard input closed
-    bool close_output = false;         // start with standard output closed
-    bool close_errors = false;         // start with standard error closed
-    std::size_t address_space = 0;     // the most memory the program may map, in bytes; 0: any
+    std::string input;                   // standard input; ignored when input_path is set
+    std::filesystem::path input_path;    // a file to read standard input from
+    std::filesystem::path output_path;   // standard output to this file instead of capturing it
+    bool close_input = false;            // start with standard input closed
+    bool close_output = false;           // start with standard output closed
+    bool close_errors = false;           // start with standard error closed
+    std::size_t address_space = 0;       // the most memory the program may map, in bytes; 0: any
+    std::filesystem::path errors_path{}; // standard error to this file instead of capturing it
 };
 
 ProgramResult run_program(const ProgramRun& run);

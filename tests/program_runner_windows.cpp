@@ -125,7 +125,7 @@ ProgramResult run_program(const ProgramRun& run)
     const ScratchDir capture;
     const auto input_path = run.input_path.empty() ? capture / "stdin" : run.input_path;
     const auto output_path = run.output_path.empty() ? capture / "stdout" : run.output_path;
-    const auto errors_path = capture / "stderr";
+    const auto errors_path = run.errors_path.empty() ? capture / "stderr" : run.errors_path;
     if (run.input_path.empty()) {
         write_file(input_path, run.input);
     }
@@ -144,7 +144,9 @@ ProgramResult run_program(const ProgramRun& run)
     if (run.output_path.empty()) {
         result.out = read_file(output_path);
     }
-    result.err = read_file(errors_path);
+    if (run.errors_path.empty()) {
+        result.err = read_file(errors_path);
+    }
     return result;
 }
 

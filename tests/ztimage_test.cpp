@@ -176,6 +176,18 @@ TEST_F(Ztimage, CheckTellsWhatZtprogWillDoWithAList)
     }
 }
 
+// The last line longer than the reader's buffer, its third number running to the end of the
+// file: counted like a short one.
+TEST_F(Ztimage, CheckCountsALastEntryLongerThanTheBufferWithoutALineEnd)
+{
+    for (const std::string end : {"", "\x1a"}) {
+        write("long.prg", "1 433125 145000\n2 433125 " + std::string(70000, ' ') + "145000" + end);
+        const auto result = run({"check", "long.prg"});
+        EXPECT_EQ(result.out, "2 entries, 0 errors, 0 warnings\n") << test::hex(end);
+        EXPECT_EQ(result.status, 0) << test::hex(end);
+    }
+}
+
 TEST_F(Ztimage, CheckPassesTheBundledExamples)
 {
     for (const auto& [example, count] : {std::pair{"ZT310.prg", 40}, std::pair{"ZT870.prg", 32}}) {
@@ -479,6 +491,35 @@ TEST_F(Ztimage, ReadsNoFurtherThanTheLongestImage)
                          "not a number where one must begin\n"
                          "0 entries, 0 errors, 1 warnings\n");
     EXPECT_EQ(zeros.status, 1);
+}
+
+// A full standard error, on runs that have something to say there: the status of a failed
+// write, whatever the run's own would have been; and the run's own when it has nothing to say.
+TEST_F(Ztimage, AFullStandardErrorIsAnErrorWhenTheRunWritesToIt)
+{
+    write("bad.bin", test::slot_of(0, 0) + std::string(16, '\x00') + blank_slots(254));
+    write("empty.bin", "");
+    write("ZT310.bin", test::slot_of(0, 0) + blank_slots(255));
+    struct Case {
+        std::vector<std::string> words;
+        int status; // with standard error a file that takes everything
+        bool tells; // the run writes to standard error
+    };
+    const std::vector<Case> cases = {
+        {{"list", "bad.bin"}, 1, true},
+        {{"show", "empty.bin"}, 1, true},
+        {{"list", "ZT310.bin"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        const auto told = test::run_program(
+            {ZTIMAGE_PATH, c.words, dir_.path(), {}, {}, {}, false, false, false, 0, dir_ / "err"});
+        EXPECT_EQ(told.status, c.status) << c.words[0] << " " << c.words[1];
+        EXPECT_EQ(read("err").empty(), !c.tells) << c.words[0] << " " << c.words[1];
+        const auto full = test::run_program(
+            {ZTIMAGE_PATH, c.words, dir_.path(), {}, {}, {}, false, false, false, 0, "/dev/full"});
+        EXPECT_EQ(full.status, c.tells ? 2 : c.status) << c.words[0] << " " << c.words[1];
+        EXPECT_EQ(full.out, told.out) << c.words[0] << " " << c.words[1];
+    }
 }
 
 TEST_F(Ztimage, AFullStandardOutputIsAnError)

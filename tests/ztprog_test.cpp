@@ -98,6 +98,24 @@ std::vector<ZtprogCase> cases_as_written()
          .out = prompts(1) + echo(record_216000_0) + report("ZT310", 1),
          .made = {file("ZT310.bin", image_with({{2, record_216000_0}}))}},
 
+        // The last line longer than the reader's buffer, its third number running to the end
+        // of the file, and to a byte 26.
+        {.name = "TakesALastEntryLongerThanTheBufferWithoutALineEnd",
+         .before = {file("ZT310.prg",
+                         "1 216125 10780125\n2 216000 " + std::string(70000, ' ') + "0")},
+         .input = "1\n",
+         .out =
+             prompts(1) + echo(record_216125_10780125) + echo(record_216000_0) + report("ZT310", 2),
+         .made = {file("ZT310.bin",
+                       image_with({{1, record_216125_10780125}, {2, record_216000_0}}))}},
+        {.name = "TakesALastEntryLongerThanTheBufferEndedByAByte26",
+         .before = {file("ZT310.prg", "2 216000 " + std::string(70000, '0') +
+                                          "0\x1a"
+                                          "3 216000 0\n")},
+         .input = "1\n",
+         .out = prompts(1) + echo(record_216000_0) + report("ZT310", 1),
+         .made = {file("ZT310.bin", image_with({{2, record_216000_0}}))}},
+
         {.name = "EndsWithoutAFileWhenStandardInputIsClosed",
          .input_closed = true,
          .out = prompts(1) + no_model,

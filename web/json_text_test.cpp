@@ -30,9 +30,15 @@ TEST(JsonString, EscapesWhatJsonCannotHoldAndKeepsEveryByte)
         {"\xed\xa0\x80", R"("\u00ed\u00a0\u0080")"}, // a surrogate
         {"\xe2\x82", R"("\u00e2\u0082")"},           // cut short
         {"\xff\xfe", R"("\u00ff\u00fe")"},
+        // The edges of the four-byte range: below U+10000 a four-byte sequence is overlong;
+        // U+10000 and U+10FFFF pass, and past U+10FFFF there are no characters.
+        {"\xf0\x8f\xbf\xbf", R"("\u00f0\u008f\u00bf\u00bf")"},
+        {"\xf0\x90\x80\x80", "\"\xf0\x90\x80\x80\""},
+        {"\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
+        {"\xf4\x90\x80\x80", R"("\u00f4\u0090\u0080\u0080")"},
     };
     for (const auto& [bytes, json] : cases) {
-        EXPECT_EQ(json_of(bytes), json);
+        EXPECT_EQ(json_of(bytes), json) << bytes;
     }
 }
 

@@ -61,7 +61,6 @@ void check(const ListDocument& list, std::string_view list_name, ListAnalysis& a
     MemorySource source(list.text());
     const CheckOutcome outcome = check_list(source, list_name, report.writer());
     analysis.errors = outcome.counts.errors;
-    analysis.warnings = outcome.counts.warnings;
     const std::string text = report.take();
     for (const std::string_view line : lines_of(text)) {
         Diagnostic diagnostic;

@@ -61,7 +61,6 @@ struct ListAnalysis {
     std::vector<Diagnostic> diagnostics;
     std::string counts_line; // "40 entries, 0 errors, 0 warnings"
     std::uint64_t errors = 0;
-    std::uint64_t warnings = 0;
 
     std::uint64_t entries = 0;
     ListEnding ending;

@@ -42,6 +42,17 @@ constexpr std::uint8_t severity(Severity s)
     return static_cast<std::uint8_t>(static_cast<unsigned>(s) << row_flag::severity_shift);
 }
 
+// A last line longer than the reader's buffer, its third number at the very end of the text.
+TEST(ListAnalysis, CountsALastEntryLongerThanTheReadersBuffer)
+{
+    ListDocument list;
+    list.assign("1 433125 145000\n2 433125 " + std::string(70000, ' ') + "145000");
+    const auto analysis = analyse_list(list, "ZT310.prg", "ZT310");
+    EXPECT_EQ(analysis->entries, 2u);
+    EXPECT_EQ(analysis->counts_line, "2 entries, 0 errors, 0 warnings");
+    EXPECT_EQ(analysis->row_flags, (std::vector<std::uint8_t>{row_flag::entry, row_flag::entry}));
+}
+
 TEST(ListAnalysis, TellsHowTheReaderTakesEachRow)
 {
     using namespace row_flag;

@@ -193,8 +193,6 @@ void Page::analyse()
     append_json_number(result, a.entries);
     result += R"(,"errors":)";
     append_json_number(result, a.errors);
-    result += R"(,"warnings":)";
-    append_json_number(result, a.warnings);
     result += R"(,"counts":)";
     append_json_string(result, a.counts_line);
     result += R"(,"diagnostics":)";

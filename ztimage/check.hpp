@@ -18,9 +18,11 @@
 // at most `unread_line_bound` lines, and `unread_byte_bound` bytes, are counted.
 #pragma once
 
+#include "platform/buffer_sizes.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -40,9 +42,17 @@ struct CheckOutcome {
     int read_error = 0; // an errno value when the list could not be read to its end
 };
 
+// The sizes of the check's buffers: the reader's, and the blocks of the scan behind the end of
+// the list. Any sizes check a list alike; small ones let short lists reach their edges.
+struct CheckBufferSizes {
+    std::size_t list = list_buffer_size;
+    std::size_t after_end = read_block_size;
+};
+
 // Checks the list that `list` delivers, read from the file `name`, and writes the diagnostics
 // and the counts line to `report`. After a read error no counts line is written.
-CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report);
+CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report,
+                        const CheckBufferSizes& sizes = {});
 
 // 1 when the check found an error or a warning, 0 otherwise.
 constexpr int check_status(const CheckCounts& counts)

@@ -19,16 +19,21 @@ struct CheckCase {
     std::string counts;      // the counts line, without its LF
 };
 
-std::string checked(const std::string& list, CheckCounts& counts)
+std::string checked(const std::string& list, CheckCounts& counts,
+                    const CheckBufferSizes& sizes = {})
 {
     StringSink sink;
     {
         BufferedWriter out(sink, false);
         MemorySource source(list);
-        counts = check_list(source, "L.prg", out).counts;
+        counts = check_list(source, "L.prg", out, sizes).counts;
     }
     return sink.text();
 }
+
+// The default buffers, and buffers of a few bytes, where every line is longer than the reader's
+// and the bytes behind the end come in many blocks.
+const std::vector<CheckBufferSizes> buffer_sizes = {{}, {1, 1}, {2, 3}, {5, 2}, {64, 1}, {64, 7}};
 
 const std::string ok = "1 433125 145000\n";
 
@@ -181,6 +186,17 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:1: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
          "on the line changes nothing\n",
          "1 entries, 0 errors, 0 warnings"},
+        {"a byte 26 behind a remark longer than the reader's buffer, with lines after it",
+         "1 433125 145000 " + std::string(70000, 'x') + "\x1a\n" + ok,
+         "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
+         "read\n",
+         "1 entries, 1 errors, 0 warnings"},
+        {"a byte 26 far behind the start of a line that is no entry",
+         ok + "x" + std::string(70000, ' ') + "\x1a tail\n" + ok,
+         "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line and 1 "
+         "line after it will not be read\n"
+         "L.prg:2: note: the list ends at this line: not a number where one must begin\n",
+         "1 entries, 1 errors, 0 warnings"},
         {"a byte 26 in a remark with lines after it", "1 433125 145000 club\x1a\n" + ok,
          "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
          "read\n",
@@ -216,9 +232,35 @@ const std::vector<CheckCase>& check_cases()
 TEST(CheckList, GivesEachListItsDiagnosticsInLineOrder)
 {
     for (const auto& c : check_cases()) {
-        CheckCounts counts;
-        const std::string output = checked(c.list, counts);
-        EXPECT_EQ(output, c.diagnostics + c.counts + "\n") << c.name;
+        for (const CheckBufferSizes& sizes : buffer_sizes) {
+            CheckCounts counts;
+            const std::string output = checked(c.list, counts, sizes);
+            EXPECT_EQ(output, c.diagnostics + c.counts + "\n")
+                << c.name << ", buffers of " << sizes.list << " and " << sizes.after_end;
+        }
+    }
+}
+
+// A run of CRs before a line's numbers, ending exactly at the edge of the reader's buffer (and
+// one byte either side of it), is warned of as anywhere else.
+TEST(CheckList, WarnsOfCrsBeforeTheNumbersWhereverTheBufferEnds)
+{
+    const std::string other = "2 433125 145000\n";
+    for (const std::string& before : {std::string(), ok, ok + other}) {
+        const std::string line = std::to_string(before.size() / ok.size() + 1);
+        for (std::size_t crs = 1; crs <= 4; ++crs) {
+            const std::string list = before + std::string(crs, '\r') + "9 433125 145000\n";
+            for (const std::size_t edge :
+                 {before.size() + crs - 1, before.size() + crs, before.size() + crs + 1}) {
+                CheckCounts counts;
+                EXPECT_EQ(checked(list, counts, {edge, read_block_size}),
+                          "L.prg:" + line +
+                              ": warning: a CR that does not stand before an LF does not end the "
+                              "line; the text on either side of it runs together\n" +
+                              line + " entries, 0 errors, 1 warnings\n")
+                    << crs << " CRs after " << before.size() << " bytes, buffer of " << edge;
+            }
+        }
     }
 }
 
@@ -286,6 +328,29 @@ TEST(CheckList, SaysWhenTheListCannotBeReadAndGivesNoCounts)
         const Checked checked = check_source(source);
         EXPECT_EQ(checked.outcome.read_error, EIO) << before;
         EXPECT_EQ(checked.report.find("entries,"), std::string::npos) << checked.report;
+    }
+}
+
+// Exactly as many lines behind the end as the bound counts are counted in full; one more is
+// "more than" it. With and without an LF on the last of them.
+TEST(CheckList, CountsUnreadLinesUpToItsBoundExactly)
+{
+    for (const std::uint64_t lines : {unread_line_bound, unread_line_bound + 1}) {
+        for (const bool last_lf : {true, false}) {
+            std::string text = ok + "\n";
+            for (std::uint64_t i = 0; i < lines; ++i) {
+                text += "x\n";
+            }
+            if (!last_lf) {
+                text.pop_back();
+            }
+            MemorySource source(text);
+            const std::string count = lines > unread_line_bound ? "more than 1000000" : "1000000";
+            EXPECT_EQ(check_source(source).report,
+                      "L.prg:2: error: the list ends early at this blank line; " + count +
+                          " lines after it will not be read\n1 entries, 1 errors, 0 warnings\n")
+                << lines << (last_lf ? " lines" : " lines, the last without LF");
+        }
     }
 }
 
