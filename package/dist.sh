@@ -9,12 +9,14 @@
 #
 # Each comes from its preset: package-web (the page alone, without its tests and so without the
 # native programs they compare it with; built first, since every package carries it), package,
-# package-arm64 and package-windows. Any step that fails fails the whole: dist/ is
-# emptied first and filled only at the end, so a dist/ with files in it is a whole one. The
-# tests are not run here (.ci/run runs them, and .ci/packages checks these files).
+# package-arm64 and package-windows, with the dos preset's programs in the zip once the tree has
+# that preset. Any step that fails fails the whole: dist/ is emptied first and filled only at
+# the end, so a dist/ with files in it is a whole one. The tests are not run here (.ci/run runs
+# them, and .ci/packages checks these files).
 #
 # Needs, on Debian: cmake g++ make dpkg-dev emscripten g++-aarch64-linux-gnu
-# g++-mingw-w64-x86-64-posix groff-base.
+# g++-mingw-w64-x86-64-posix groff-base unzip, and for the DOS programs clang lld
+# lib32stdc++-12-dev libc6-dev-i386.
 #
 #   bash package/dist.sh
 set -euo pipefail
@@ -33,17 +35,28 @@ env -u EM_CACHE cmake --workflow --preset package-web --fresh
 page=build/package-web/web/ztprog.html
 [ -f "$page" ] || fail "the package-web preset made no $page"
 
+# DOS: ZTPROG.EXE and ZTIMAGE.EXE belong in the zip's DOS\ folder, once the tree has a dos preset.
+# They are then a required part: built here without their tests (those are the dos workflow's)
+# into a folder of their own, handed to the zip's build, and looked for in the zip below.
+dos=no
+windows_options=()
+if cmake --list-presets=configure | grep -q '^ *"dos" '; then
+  cmake --preset dos -B build/package-dos --fresh -DZT_BUILD_TESTS=OFF
+  cmake --build build/package-dos
+  for program in ZTPROG.EXE ZTIMAGE.EXE; do
+    [ -f "build/package-dos/$program" ] || fail "the dos preset made no build/package-dos/$program"
+  done
+  dos=yes
+  windows_options=("-DZT_DOS_PROGRAMS=$PWD/build/package-dos")
+fi
+
 # The packages; each of them requires the page (ZT_WEB_PAGE_REQUIRED in the package presets).
-for preset in package package-arm64 package-windows; do
+for preset in package package-arm64; do
   cmake --workflow --preset "$preset" --fresh
 done
-
-# DOS: ZTPROG.EXE and ZTIMAGE.EXE belong in the zip's DOS\ folder. Once a dos preset exists, its
-# build is a step here and the zip must hold them; until this step is written, a tree that has
-# the preset gets no dist/ at all rather than a zip without DOS\.
-if cmake --list-presets=configure | grep -q '^ *"dos" '; then
-  fail "a dos preset exists, but this script does not build it into the zip yet"
-fi
+cmake --preset package-windows --fresh "${windows_options[@]}"
+cmake --build --preset package-windows
+cpack --preset package-windows
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
 [ -n "$version" ] || fail "no project version in build/package/CMakeCache.txt"
@@ -58,6 +71,12 @@ files=(
 for file in "${files[@]}"; do
   [ -f "$file" ] || fail "$file was not made"
 done
+if [ "$dos" = yes ]; then
+  for entry in DOS/ZTPROG.EXE DOS/ZTIMAGE.EXE DOS/README.TXT; do
+    unzip -Z1 "build/package-windows/ztprog-${version}-win64.zip" |
+      grep -qx "ztprog-${version}-win64/$entry" || fail "the zip holds no $entry"
+  done
+fi
 
 mkdir "$dist"
 cp "${files[@]}" "$dist/"
