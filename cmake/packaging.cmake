@@ -9,7 +9,7 @@
 #               examples\ and ztprog.html
 #
 # The package presets (package, package-arm64, package-windows) make them, and
-# `bash package/dist` makes all of them at once into dist/.
+# `bash package/dist.sh` makes all of them at once into dist/.
 # Every name and footer takes its version from project().
 
 set(ZT_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web/web/ztprog.html" CACHE FILEPATH

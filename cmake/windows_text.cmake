@@ -22,7 +22,9 @@ if(DEFINED GROFF)
   endif()
 else()
   file(READ "${INPUT}" text)
-  string(CONFIGURE "${text}" text @ONLY) # @PROJECT_VERSION@, given with -D
+  if(DEFINED PROJECT_VERSION) # given with -D: fills in @PROJECT_VERSION@
+    string(CONFIGURE "${text}" text @ONLY)
+  endif()
 endif()
 
 string(REPLACE "\r" "" text "${text}")
