@@ -6,7 +6,8 @@
 #               examples/), share/ztprog/ztprog.html
 #   for Windows ztprog-VERSION-win64.zip: ztprog.exe, ztimage.exe, README.txt (a text of its
 #               own, for Windows), ztprog.txt and ztimage.txt (the manual pages as plain text),
-#               examples\ and ztprog.html
+#               examples\, ztprog.html and DOS\ (ZTPROG.EXE, ZTIMAGE.EXE and README.TXT, from
+#               the dos preset's build)
 #
 # The package presets (package, package-arm64, package-windows) make them, and
 # `bash package/dist.sh` makes all of them at once into dist/.
@@ -27,6 +28,19 @@ if(ZT_WEB_PAGE_REQUIRED)
   set(zt_web_page_optional)
 else()
   set(zt_web_page_optional OPTIONAL)
+endif()
+set(ZT_DOS_PROGRAMS "${PROJECT_SOURCE_DIR}/build/dos" CACHE PATH
+    "The dos preset's build, whose ZTPROG.EXE and ZTIMAGE.EXE go into the Windows zip's DOS folder")
+# The same for the zip's DOS folder: package-windows sets this and takes package-dos's programs.
+option(ZT_DOS_PROGRAMS_REQUIRED "Fail unless the DOS programs are there for the Windows zip" OFF)
+if(ZT_DOS_PROGRAMS_REQUIRED AND WIN32)
+  foreach(program ZTPROG.EXE ZTIMAGE.EXE)
+    if(NOT EXISTS "${ZT_DOS_PROGRAMS}/${program}")
+      message(FATAL_ERROR "the zip carries the DOS programs, and ${ZT_DOS_PROGRAMS}/${program} is "
+                          "not there: build them first (cmake --workflow --preset package-dos), "
+                          "or name their folder with -DZT_DOS_PROGRAMS=")
+    endif()
+  endforeach()
 endif()
 set(zt_maintainer "ztprog maintainers <maintainers@users.noreply.c-seed-9297f2ca.example>")
 
@@ -66,8 +80,16 @@ if(WIN32)
   install(FILES ${zt_text_files} DESTINATION .)
   install(DIRECTORY examples/ DESTINATION examples)
   install(FILES "${ZT_WEB_PAGE}" DESTINATION . RENAME ztprog.html ${zt_web_page_optional})
-  # DOS: ZTPROG.EXE and ZTIMAGE.EXE with their README.TXT go into DOS\ here once the dos preset
-  # builds them, and then as a required part, as the page is.
+  # The DOS programs, for the PC beside the EPROM programmer: one zip carries every system's.
+  if(EXISTS "${ZT_DOS_PROGRAMS}/ZTPROG.EXE" AND EXISTS "${ZT_DOS_PROGRAMS}/ZTIMAGE.EXE")
+    add_custom_command(OUTPUT "${zt_texts}/README.TXT"
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/package/dos_readme.txt
+              -DOUTPUT=${zt_texts}/README.TXT -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS package/dos_readme.txt cmake/windows_text.cmake VERBATIM)
+    add_custom_target(zt_dos_readme ALL DEPENDS "${zt_texts}/README.TXT")
+    install(FILES "${ZT_DOS_PROGRAMS}/ZTPROG.EXE" "${ZT_DOS_PROGRAMS}/ZTIMAGE.EXE"
+            "${zt_texts}/README.TXT" DESTINATION DOS)
+  endif()
 else()
   install(TARGETS ztprog ztimage RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Debian's way with manual pages and changelogs: gzip -9n, no name or time in the header.

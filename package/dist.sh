@@ -3,20 +3,19 @@
 #
 #   ztprog_VERSION_amd64.deb, ztprog-VERSION-linux-x86_64.tar.gz    64-bit PC Linux
 #   ztprog_VERSION_arm64.deb, ztprog-VERSION-linux-aarch64.tar.gz   64-bit ARM Linux (Raspberry Pi)
-#   ztprog-VERSION-win64.zip                                         Windows, with the page
+#   ztprog-VERSION-win64.zip                                         Windows, with the page and DOS\
 #   ztprog.html                                                      the browser page alone
 #   SHA256SUMS                                                       sha256sum -c SHA256SUMS
 #
 # Each comes from its preset: package-web (the page alone, without its tests and so without the
-# native programs they compare it with; built first, since every package carries it), package,
-# package-arm64 and package-windows, with the dos preset's programs in the zip once the tree has
-# that preset. Any step that fails fails the whole: dist/ is emptied first and filled only at
-# the end, so a dist/ with files in it is a whole one. The tests are not run here (.ci/run runs
-# them, and .ci/packages checks these files).
+# native programs they compare it with; built first, since every package carries it),
+# package-dos (ZTPROG.EXE and ZTIMAGE.EXE, for the zip's DOS\ folder, without their tests),
+# package, package-arm64 and package-windows. Any step that fails fails the whole: dist/ is
+# emptied first and filled only at the end, so a dist/ with files in it is a whole one. The tests
+# are not run here (.ci/run runs them, and .ci/packages checks these files).
 #
 # Needs, on Debian: cmake g++ make dpkg-dev emscripten g++-aarch64-linux-gnu
-# g++-mingw-w64-x86-64-posix groff-base unzip, and for the DOS programs clang lld
-# lib32stdc++-12-dev libc6-dev-i386.
+# g++-mingw-w64-x86-64-posix groff-base unzip clang lld lib32stdc++-12-dev libc6-dev-i386.
 #
 #   bash package/dist.sh
 set -euo pipefail
@@ -35,28 +34,14 @@ env -u EM_CACHE cmake --workflow --preset package-web --fresh
 page=build/package-web/web/ztprog.html
 [ -f "$page" ] || fail "the package-web preset made no $page"
 
-# DOS: ZTPROG.EXE and ZTIMAGE.EXE belong in the zip's DOS\ folder, once the tree has a dos preset.
-# They are then a required part: built here without their tests (those are the dos workflow's)
-# into a folder of their own, handed to the zip's build, and looked for in the zip below.
-dos=no
-windows_options=()
-if cmake --list-presets=configure | grep -q '^ *"dos" '; then
-  cmake --preset dos -B build/package-dos --fresh -DZT_BUILD_TESTS=OFF
-  cmake --build build/package-dos
-  for program in ZTPROG.EXE ZTIMAGE.EXE; do
-    [ -f "build/package-dos/$program" ] || fail "the dos preset made no build/package-dos/$program"
-  done
-  dos=yes
-  windows_options=("-DZT_DOS_PROGRAMS=$PWD/build/package-dos")
-fi
+# The DOS programs, for the zip's DOS\ folder; their tests are the dos preset's.
+cmake --workflow --preset package-dos --fresh
 
-# The packages; each of them requires the page (ZT_WEB_PAGE_REQUIRED in the package presets).
-for preset in package package-arm64; do
+# The packages; each of them requires the page (ZT_WEB_PAGE_REQUIRED in the package presets), and
+# the zip the DOS programs (ZT_DOS_PROGRAMS_REQUIRED).
+for preset in package package-arm64 package-windows; do
   cmake --workflow --preset "$preset" --fresh
 done
-cmake --preset package-windows --fresh "${windows_options[@]}"
-cmake --build --preset package-windows
-cpack --preset package-windows
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
 [ -n "$version" ] || fail "no project version in build/package/CMakeCache.txt"
@@ -71,12 +56,10 @@ files=(
 for file in "${files[@]}"; do
   [ -f "$file" ] || fail "$file was not made"
 done
-if [ "$dos" = yes ]; then
-  for entry in DOS/ZTPROG.EXE DOS/ZTIMAGE.EXE DOS/README.TXT; do
-    unzip -Z1 "build/package-windows/ztprog-${version}-win64.zip" |
-      grep -qx "ztprog-${version}-win64/$entry" || fail "the zip holds no $entry"
-  done
-fi
+zip_entries=$(unzip -Z1 "build/package-windows/ztprog-${version}-win64.zip")
+for entry in ztprog.html DOS/ZTPROG.EXE DOS/ZTIMAGE.EXE DOS/README.TXT; do
+  grep -qx "ztprog-${version}-win64/$entry" <<<"$zip_entries" || fail "the zip holds no $entry"
+done
 
 mkdir "$dist"
 cp "${files[@]}" "$dist/"

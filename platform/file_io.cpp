@@ -38,22 +38,6 @@ transfer_count transfer_size(std::size_t wanted)
 
 } // namespace
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-File::~File()
-{
-    close();
-}
-
 File File::open_for_reading(const char* name)
 {
     File file(::open(name, O_RDONLY | O_BINARY));
@@ -97,6 +81,16 @@ ReadResult DescriptorSource::read(std::span<char> into)
             return {0, errno};
         }
     }
+}
+
+std::size_t DescriptorSource::size_hint() const
+{
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return 0;
+    }
+    const auto at = ::lseek(fd_, 0, SEEK_CUR);
+    return at < 0 || at > info.st_size ? 0 : static_cast<std::size_t>(info.st_size - at);
 }
 
 bool DescriptorSink::write(std::string_view bytes)

@@ -1,7 +1,10 @@
 #include "tests/test_support.hpp"
 
+#include "tests/program_runner.hpp"
+
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -108,6 +111,27 @@ ReadResult ChunkedSource::read(std::span<char> into)
     std::memcpy(into.data(), rest_.data(), n);
     rest_.remove_prefix(n);
     return {n, 0};
+}
+
+std::string compared_name(std::string name)
+{
+    if (names_in_capitals) {
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    }
+    return name;
+}
+
+std::filesystem::path entry_named(const std::filesystem::path& dir, const std::string& name)
+{
+    if (names_in_capitals && std::filesystem::is_directory(dir)) {
+        for (const auto& item : std::filesystem::directory_iterator(dir)) {
+            if (compared_name(item.path().filename().string()) == compared_name(name)) {
+                return item.path();
+            }
+        }
+    }
+    return dir / name;
 }
 
 } // namespace zt::test

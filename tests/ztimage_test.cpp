@@ -52,7 +52,7 @@ protected:
     }
     [[nodiscard]] std::string read(const std::string& name) const
     {
-        return test::read_file(dir_ / name);
+        return test::read_file(test::entry_named(dir_.path(), name));
     }
 
     test::ScratchDir dir_;
@@ -99,14 +99,15 @@ TEST_F(Ztimage, ShowMarksMalformedSlotsAndWhatIsNoImage)
 
     write("ZT310.prg", "1 433125 145000\n");
     result = run({"show", "ZT310.prg"});
-    EXPECT_EQ(result.err, "ztimage: ZT310.prg: no slot is blank or well-formed; is this a "
-                          "channel image?\n");
+    EXPECT_EQ(result.err, test::error_lines("ztimage: ZT310.prg: no slot is blank or well-formed; "
+                                            "is this a channel image?\n"));
     EXPECT_EQ(result.status, 1);
 
     result = run({"show", "-"});
     EXPECT_EQ(result.out, "channel  first value  second value\n"
                           "0 channels placed, 0 blank slots, 0 malformed slots, 0 bytes\n");
-    EXPECT_EQ(result.err, "ztimage: <stdin>: the file is empty; is this a channel image?\n");
+    EXPECT_EQ(result.err,
+              test::error_lines("ztimage: <stdin>: the file is empty; is this a channel image?\n"));
     EXPECT_EQ(result.status, 1);
 }
 
@@ -140,8 +141,9 @@ TEST_F(Ztimage, ListNamesTheSlotsItCannotListAndListsTheRest)
                            blank_slots(254));
     const auto result = run({"list", "ZT310.bin"});
     EXPECT_EQ(result.out, "1 432000 145000\n");
-    EXPECT_EQ(result.err, "ztimage: ZT310.bin: channel 2: malformed slot, not listed: F0 F0 F0 "
-                          "F0 F0 FC F3 F0 FF FF FF FF FF FF FF FF\n");
+    EXPECT_EQ(result.err, test::error_lines("ztimage: ZT310.bin: channel 2: malformed slot, not "
+                                            "listed: F0 F0 F0 F0 F0 FC F3 F0 FF FF FF FF FF FF FF "
+                                            "FF\n"));
     EXPECT_EQ(result.status, 1);
 }
 
@@ -191,7 +193,8 @@ TEST_F(Ztimage, CheckCountsALastEntryLongerThanTheBufferWithoutALineEnd)
 TEST_F(Ztimage, CheckPassesTheBundledExamples)
 {
     for (const auto& [example, count] : {std::pair{"ZT310.prg", 40}, std::pair{"ZT870.prg", 32}}) {
-        const auto result = run({"check", (fs::path(EXAMPLES_DIR) / example).string()});
+        fs::copy_file(fs::path(EXAMPLES_DIR) / example, dir_ / example); // named as a DOS run can
+        const auto result = run({"check", example});
         EXPECT_EQ(result.out, std::to_string(count) + " entries, 0 errors, 0 warnings\n");
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
@@ -222,8 +225,8 @@ TEST_F(Ztimage, DiffNamesEveryChannelWhoseSlotDiffers)
     EXPECT_EQ(result.status, 1);
 
     result = run({"diff", "ZT310.prg", "new.bin"});
-    EXPECT_EQ(result.err,
-              "ztimage: ZT310.prg: no slot is blank or well-formed; is this a channel image?\n");
+    EXPECT_EQ(result.err, test::error_lines("ztimage: ZT310.prg: no slot is blank or well-formed; "
+                                            "is this a channel image?\n"));
     EXPECT_EQ(result.status, 1);
 
     result = run({"diff", "new.bin", "new.bin"});
@@ -288,7 +291,7 @@ TEST_F(Ztimage, ReadsALastSlotOfOneByte)
 
         result = run({"list", "odd.bin"});
         EXPECT_EQ(result.out, c.listed);
-        EXPECT_EQ(result.err, c.unlisted);
+        EXPECT_EQ(result.err, test::error_lines(c.unlisted));
         EXPECT_EQ(result.status, 1);
 
         const std::string last = std::to_string(size / 16 + 1);
@@ -405,7 +408,7 @@ TEST_F(Ztimage, RefusesABadCommandLineWithTheUsage)
     };
     for (const auto& [words, message] : cases) {
         const auto result = run(words);
-        EXPECT_EQ(result.err, "ztimage: " + message + "\n" + usage);
+        EXPECT_EQ(result.err, test::error_lines("ztimage: " + message + "\n" + usage));
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.status, 2) << message;
     }
@@ -424,7 +427,7 @@ TEST_F(Ztimage, SaysWhichFileCannotBeReadAndWhy)
     };
     for (const auto& [words, message] : cases) {
         const auto result = run(words);
-        EXPECT_EQ(result.err, "ztimage: " + message + "\n");
+        EXPECT_EQ(result.err, test::error_lines("ztimage: " + message + "\n"));
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.status, 2) << message;
     }
@@ -462,7 +465,7 @@ TEST_F(Ztimage, SaysWhenAFileOrStandardInputCannotBeRead)
         run.close_input = c.close_input;
         run.input_path = c.input_path;
         const auto result = test::run_program(run);
-        EXPECT_EQ(result.err, "ztimage: " + c.message + "\n") << c.message;
+        EXPECT_EQ(result.err, test::error_lines("ztimage: " + c.message + "\n")) << c.message;
         EXPECT_EQ(result.out, "") << c.message;
         EXPECT_EQ(result.status, 2) << c.message;
     }
@@ -478,8 +481,8 @@ TEST_F(Ztimage, ReadsNoFurtherThanTheLongestImage)
     for (const std::string name : {"longer.bin", "/dev/zero"}) {
         for (const std::string command : {"show", "list"}) {
             const auto result = run({command, name});
-            EXPECT_EQ(result.err,
-                      "ztimage: " + name + ": is longer than any image (32768 bytes)\n");
+            EXPECT_EQ(result.err, test::error_lines("ztimage: " + name +
+                                                    ": is longer than any image (32768 bytes)\n"));
             EXPECT_EQ(result.out, "");
             EXPECT_EQ(result.status, 2);
         }
@@ -530,7 +533,8 @@ TEST_F(Ztimage, AFullStandardOutputIsAnError)
          {std::vector<std::string>{"list", "ZT310.bin"}, {"check", "ZT310.prg"}}) {
         const auto result =
             test::run_program({ZTIMAGE_PATH, words, dir_.path(), {}, {}, "/dev/full", false});
-        EXPECT_EQ(result.err, "ztimage: standard output: write failed\n") << words[0];
+        EXPECT_EQ(result.err, test::error_lines("ztimage: standard output: write failed\n"))
+            << words[0];
         EXPECT_EQ(result.status, 2) << words[0];
     }
 }

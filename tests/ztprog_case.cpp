@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -39,20 +40,6 @@ std::string spelled(std::string_view text)
         }
     }
     return shown + '"';
-}
-
-// The text with every "\n" as `line_end`.
-std::string with_line_end(std::string_view text, std::string_view line_end)
-{
-    std::string converted;
-    for (const char c : text) {
-        if (c == '\n') {
-            converted += line_end;
-        } else {
-            converted += c;
-        }
-    }
-    return converted;
 }
 
 // Where two different byte strings first part: the first byte that differs, or the length of
@@ -115,7 +102,8 @@ std::map<std::string, DirectoryEntry> entries_of(const fs::path& dir)
     std::map<std::string, DirectoryEntry> entries;
     for (const auto& item : fs::directory_iterator(dir)) {
         const std::string name = item.path().filename().string();
-        entries[name] = item.is_directory() ? directory(name) : file(name, read_file(item.path()));
+        entries[compared_name(name)] =
+            item.is_directory() ? directory(name) : file(name, read_file(item.path()));
     }
     return entries;
 }
@@ -155,7 +143,7 @@ void expect_run(const ZtprogCase& run_case)
     std::map<std::string, DirectoryEntry> expected;
     for (const auto& entries : {run_case.before, run_case.made}) {
         for (const auto& entry : entries) {
-            expected[entry.name] = entry;
+            expected[compared_name(entry.name)] = entry;
         }
     }
     const auto actual = entries_of(dir.path());

@@ -3,6 +3,8 @@
 // and compared with this build's own line end, so one case serves every system.
 #pragma once
 
+#include "tests/program_runner.hpp"
+
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -14,8 +16,9 @@
 
 namespace zt::test {
 
-// How this build's console lines end; the "\n" of a case's console text stands for it.
-#ifdef _WIN32
+// How this build's console lines end; the "\n" of a case's console text stands for it. The DOS
+// build's cases are run by a native test program built with ZT_TESTS_RUN_DOS_PROGRAMS.
+#if defined(_WIN32) || defined(ZT_TESTS_RUN_DOS_PROGRAMS)
 inline constexpr std::string_view console_line_end = "\r\n";
 #else
 inline constexpr std::string_view console_line_end = "\n";
