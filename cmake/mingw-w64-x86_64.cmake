@@ -6,18 +6,12 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-set(ZT_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${ZT_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ZT_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${ZT_MINGW_TRIPLE}-windres)
+set(ZT_CROSS_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ZT_CROSS_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZT_CROSS_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZT_CROSS_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${ZT_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/cross_target_tree.cmake)
 
 # Wine without its preloader (as Debian ships it) now and then fails to start, "failed to map
 # the shared user data", when address space randomisation puts something where Wine wants its

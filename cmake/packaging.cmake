@@ -1,20 +1,47 @@
 # What `cmake --install` puts where, and the packages CPack makes of it:
 #
-#   on Linux    ztprog_VERSION_amd64.deb and ztprog-VERSION-linux-x86_64.tar.gz, one tree:
-#               bin/ztprog, bin/ztimage, share/man/man1/*.1.gz, share/doc/ztprog/ (README.md,
-#               copyright, changelog.gz, examples/)
-#   for Windows ztprog-VERSION-win64.zip: ztprog.exe, ztimage.exe, README.txt, ztprog.txt and
-#               ztimage.txt (the manual pages as plain text), examples\, ztprog.html when
-#               the browser page has been built, and DOS\ (ZTPROG.EXE, ZTIMAGE.EXE and
-#               README.TXT) when the dos preset has built the DOS programs
+#   on Linux    ztprog_VERSION_ARCH.deb and ztprog-VERSION-linux-PROCESSOR.tar.gz (amd64 and
+#               x86_64, or arm64 and aarch64), one tree: bin/ztprog, bin/ztimage,
+#               share/man/man1/*.1.gz, share/doc/ztprog/ (README.md, copyright, changelog.gz,
+#               examples/), share/ztprog/ztprog.html
+#   for Windows ztprog-VERSION-win64.zip: ztprog.exe, ztimage.exe, README.txt (a text of its
+#               own, for Windows), ztprog.txt and ztimage.txt (the manual pages as plain text),
+#               examples\, ztprog.html and DOS\ (ZTPROG.EXE, ZTIMAGE.EXE and README.TXT, from
+#               the dos preset's build)
 #
-# `cmake --workflow --preset package` and `cmake --workflow --preset package-windows` make them.
+# The package presets (package, package-arm64, package-windows) make them, and
+# `bash package/dist.sh` makes all of them at once into dist/.
 # Every name and footer takes its version from project().
 
 set(ZT_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web/web/ztprog.html" CACHE FILEPATH
-    "The browser page, put into the Windows zip when it exists at packaging time")
+    "The browser page (the web preset builds it; the package presets take package-web's), installed beside the programs")
+# A package without the page is a failed build, not a smaller package: the package presets set
+# this, and then configuring without the page, or packaging after it went, fails. A plain
+# `cmake --install` takes the page when it is there.
+option(ZT_WEB_PAGE_REQUIRED "Fail unless the browser page is there to install" OFF)
+if(ZT_WEB_PAGE_REQUIRED)
+  if(NOT EXISTS "${ZT_WEB_PAGE}")
+    message(FATAL_ERROR "the packages carry the browser page, and ${ZT_WEB_PAGE} is not there: "
+                        "build it first (cmake --workflow --preset package-web), or name it with "
+                        "-DZT_WEB_PAGE=")
+  endif()
+  set(zt_web_page_optional)
+else()
+  set(zt_web_page_optional OPTIONAL)
+endif()
 set(ZT_DOS_PROGRAMS "${PROJECT_SOURCE_DIR}/build/dos" CACHE PATH
     "The dos preset's build, whose ZTPROG.EXE and ZTIMAGE.EXE go into the Windows zip's DOS folder")
+# The same for the zip's DOS folder: package-windows sets this and takes package-dos's programs.
+option(ZT_DOS_PROGRAMS_REQUIRED "Fail unless the DOS programs are there for the Windows zip" OFF)
+if(ZT_DOS_PROGRAMS_REQUIRED AND WIN32)
+  foreach(program ZTPROG.EXE ZTIMAGE.EXE)
+    if(NOT EXISTS "${ZT_DOS_PROGRAMS}/${program}")
+      message(FATAL_ERROR "the zip carries the DOS programs, and ${ZT_DOS_PROGRAMS}/${program} is "
+                          "not there: build them first (cmake --workflow --preset package-dos), "
+                          "or name their folder with -DZT_DOS_PROGRAMS=")
+    endif()
+  endforeach()
+endif()
 set(zt_maintainer "ztprog maintainers <maintainers@users.noreply.c-seed-9297f2ca.example>")
 
 # The manual pages, with the project's version in their footers.
@@ -37,9 +64,10 @@ if(WIN32)
   find_program(ZT_GROFF NAMES groff)
   set(zt_texts "${PROJECT_BINARY_DIR}/windows_texts")
   add_custom_command(OUTPUT "${zt_texts}/README.txt"
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md
+    COMMAND ${CMAKE_COMMAND} -DPROJECT_VERSION=${PROJECT_VERSION}
+            -DINPUT=${PROJECT_SOURCE_DIR}/package/README-windows.txt
             -DOUTPUT=${zt_texts}/README.txt -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-    DEPENDS README.md cmake/windows_text.cmake VERBATIM)
+    DEPENDS package/README-windows.txt cmake/windows_text.cmake VERBATIM)
   set(zt_text_files "${zt_texts}/README.txt")
   foreach(page IN LISTS zt_pages)
     add_custom_command(OUTPUT "${zt_texts}/${page}.txt"
@@ -51,7 +79,7 @@ if(WIN32)
   add_custom_target(zt_windows_texts ALL DEPENDS ${zt_text_files})
   install(FILES ${zt_text_files} DESTINATION .)
   install(DIRECTORY examples/ DESTINATION examples)
-  install(FILES "${ZT_WEB_PAGE}" DESTINATION . RENAME ztprog.html OPTIONAL)
+  install(FILES "${ZT_WEB_PAGE}" DESTINATION . RENAME ztprog.html ${zt_web_page_optional})
   # The DOS programs, for the PC beside the EPROM programmer: one zip carries every system's.
   if(EXISTS "${ZT_DOS_PROGRAMS}/ZTPROG.EXE" AND EXISTS "${ZT_DOS_PROGRAMS}/ZTIMAGE.EXE")
     add_custom_command(OUTPUT "${zt_texts}/README.TXT"
@@ -84,6 +112,8 @@ else()
   install(FILES README.md package/copyright "${PROJECT_BINARY_DIR}/doc/changelog.gz"
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  install(FILES "${ZT_WEB_PAGE}" DESTINATION ${CMAKE_INSTALL_DATADIR}/ztprog RENAME ztprog.html
+          ${zt_web_page_optional})
   # Only the .deb carries lintian's override: a component of its own, left out of every other
   # install (see packaging_generator.cmake).
   install(FILES package/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
@@ -101,6 +131,17 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB TGZ)
   string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
+  # CPack asks dpkg for the architecture, which is the build machine's: a cross build names its
+  # own in Debian's words.
+  if(CMAKE_CROSSCOMPILING)
+    set(zt_debian_architectures aarch64 arm64 x86_64 amd64)
+    list(FIND zt_debian_architectures "${CMAKE_SYSTEM_PROCESSOR}" zt_at)
+    if(zt_at LESS 0)
+      message(FATAL_ERROR "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+    math(EXPR zt_at "${zt_at} + 1")
+    list(GET zt_debian_architectures ${zt_at} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  endif()
 endif()
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/packaging_generator.cmake")
 

@@ -1,7 +1,8 @@
 # Writes a text for the Windows zip, with CR LF line ends so that Notepad shows its lines: the
-# file as it is, or with GROFF given, the manual page rendered as plain text.
+# file with its @PROJECT_VERSION@ filled in, or with GROFF given, the manual page rendered as
+# plain text.
 #
-#   cmake -DINPUT=README.md -DOUTPUT=README.txt -P windows_text.cmake
+#   cmake -DPROJECT_VERSION=1.0.0 -DINPUT=README-windows.txt -DOUTPUT=README.txt -P windows_text.cmake
 #   cmake -DGROFF=/usr/bin/groff -DINPUT=ztprog.1 -DOUTPUT=ztprog.txt -P windows_text.cmake
 foreach(variable INPUT OUTPUT)
   if(NOT ${variable})
@@ -21,6 +22,9 @@ if(DEFINED GROFF)
   endif()
 else()
   file(READ "${INPUT}" text)
+  if(DEFINED PROJECT_VERSION) # given with -D: fills in @PROJECT_VERSION@
+    string(CONFIGURE "${text}" text @ONLY)
+  endif()
 endif()
 
 string(REPLACE "\r" "" text "${text}")

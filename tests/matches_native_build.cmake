@@ -1,14 +1,22 @@
 # Runs the same lists through a cross-built ztprog (under EMULATOR) and the native ztprog, each in
 # a scratch directory of its own, and fails unless both leave the same image bytes, exit with the
-# same status, and print the same text but for the CR LF line ends of the cross build.
+# same status, and print the same text but for the CR LF line ends of a Windows build. A build
+# for another Linux (LINE_END=LF) prints the very same bytes.
 #
 #   cmake -DEMULATOR=wine -DPROGRAM=ztprog.exe -DNATIVE=ztprog -DEXAMPLES=examples -DWORK=dir
 #         -P matches_native_build.cmake
+#   cmake -DEMULATOR=qemu-aarch64 -DLINE_END=LF -DPROGRAM=... -P matches_native_build.cmake
 foreach(variable PROGRAM NATIVE EXAMPLES WORK)
   if(NOT ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
 endforeach()
+if(NOT DEFINED LINE_END)
+  set(LINE_END CRLF)
+endif()
+if(NOT LINE_END MATCHES "^(CRLF|LF)$")
+  message(FATAL_ERROR "LINE_END is CRLF or LF, not ${LINE_END}")
+endif()
 if(NOT EXISTS "${NATIVE}")
   message(FATAL_ERROR "no native ztprog at ${NATIVE}: build the default preset first")
 endif()
@@ -33,13 +41,16 @@ function(read_bytes file variable)
   set(${variable} "${hex}" PARENT_SCOPE)
 endfunction()
 
-# Fails the case unless `windows_file` holds the bytes of `native_file`, every LF as CR LF.
+# Fails the case unless `windows_file` holds the bytes of `native_file`, every LF as CR LF (as
+# LF with LINE_END=LF).
 function(expect_same_text case native_file windows_file)
   read_bytes("${native_file}" native)
   read_bytes("${windows_file}" windows)
-  string(REPLACE "0a " "0d 0a " native_with_crlf "${native}")
-  if(NOT windows STREQUAL native_with_crlf)
-    message(SEND_ERROR "${case}: ${windows_file} is not ${native_file} with CR LF line ends")
+  if(LINE_END STREQUAL "CRLF")
+    string(REPLACE "0a " "0d 0a " native "${native}")
+  endif()
+  if(NOT windows STREQUAL native)
+    message(SEND_ERROR "${case}: ${windows_file} is not ${native_file} with ${LINE_END} line ends")
   endif()
 endfunction()
 

@@ -37,6 +37,10 @@ ProgramResult run_program(const ProgramRun& run)
     }
 
     std::vector<std::string> words{run.program.string()};
+#ifdef ZT_PROGRAM_LAUNCHER
+    // A program built for another processor starts through its emulator (qemu-aarch64).
+    words.insert(words.begin(), ZT_PROGRAM_LAUNCHER);
+#endif
     words.insert(words.end(), run.arguments.begin(), run.arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) {
