@@ -12,12 +12,15 @@
 #pragma once
 
 #include "channels/channel_record.hpp"
+#include "platform/buffer_sizes.hpp"
+#include "platform/byte_stream.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <vector>
 
 namespace zt {
 
@@ -100,6 +103,33 @@ public:
 
 private:
     std::span<const std::uint8_t> image_;
+};
+
+// The slots of an image read from a source a block at a time, in the room of one block however
+// long the image is. A block holds whole slots, so only the last slot of the source is cut short.
+class SlotReader {
+public:
+    // `block_size` is rounded down to whole slots, and is at least one slot.
+    explicit SlotReader(ByteSource& source, std::size_t block_size = image_block_size);
+
+    // The bytes of the next slot (16, fewer for a last slot cut short), valid until the next
+    // call; empty at the end of the source, or when a read failed (error() says which).
+    std::span<const std::uint8_t> next();
+    // How many bytes the slots given so far hold.
+    [[nodiscard]] std::size_t length() const { return length_; }
+    // The errno value of a read that failed; 0 while none has.
+    [[nodiscard]] int error() const { return error_; }
+
+private:
+    void refill();
+
+    ByteSource& source_;
+    std::vector<std::uint8_t> block_;
+    std::size_t filled_ = 0;
+    std::size_t taken_ = 0;
+    std::size_t length_ = 0;
+    int error_ = 0;
+    bool ended_ = false;
 };
 
 // False for bytes of which no slot is blank or well-formed, an empty file among them: a file

@@ -15,6 +15,9 @@
 #ifndef ZT_READ_BLOCK_SIZE
 #define ZT_READ_BLOCK_SIZE (64 * 1024)
 #endif
+#ifndef ZT_IMAGE_BLOCK_SIZE
+#define ZT_IMAGE_BLOCK_SIZE (4 * 1024)
+#endif
 
 namespace zt {
 
@@ -24,5 +27,7 @@ inline constexpr std::size_t list_buffer_size = ZT_LIST_BUFFER_SIZE;
 inline constexpr std::size_t writer_buffer_size = ZT_WRITER_BUFFER_SIZE;
 // The blocks of a bounded whole read, and of check's scan behind the end of the list.
 inline constexpr std::size_t read_block_size = ZT_READ_BLOCK_SIZE;
+// The blocks in which an image is read a few slots at a time, as diff reads both of its images.
+inline constexpr std::size_t image_block_size = ZT_IMAGE_BLOCK_SIZE;
 
 } // namespace zt

@@ -31,9 +31,13 @@ CommandResult check(CommandInput& input)
 
 CommandResult diff(CommandInput& input)
 {
-    const NamedImage& before = input.images.front();
-    const NamedImage& after = input.images.back();
-    return {diff_images(before.view(), after.view(), after.name, input.out)};
+    SlotReader before(*input.streams.front().source);
+    SlotReader after(*input.streams.back().source);
+    const int status = diff_images(before, after, input.streams.back().name, input.out);
+    if (before.error() != 0) {
+        return {status, before.error(), 0};
+    }
+    return {status, after.error(), 1};
 }
 
 constexpr std::array<CommandRow, 4> rows{{
@@ -48,7 +52,7 @@ constexpr std::array<CommandRow, 4> rows{{
      "what ztprog will do with a list that its author may not expect", Operands::list, 1,
      "check takes one list file, or - for standard input", check},
     {"diff", CommandKind::diff, "OLD.bin NEW.bin",
-     "every channel whose slot differs, with both readings", Operands::images, 2,
+     "every channel whose slot differs, with both readings", Operands::image_streams, 2,
      "diff takes two image files", diff},
 }};
 

@@ -29,24 +29,32 @@ struct NamedImage {
     }
 };
 
+// A file given for an image, read a block at a time.
+struct ImageStream {
+    std::string name; // as diagnostics about its contents name it
+    ByteSource* source = nullptr;
+};
+
 // What a handler is given: its operands, opened or read, and where to write.
 struct CommandInput {
-    bool raw = false;               // --raw was given
-    std::vector<NamedImage> images; // the images, for a command that reads images
-    ByteSource* list = nullptr;     // the list, for a command that reads a list
-    std::string list_name;          // as diagnostics about the list name it
+    bool raw = false;                 // --raw was given
+    std::vector<NamedImage> images;   // the images, for a command that reads images whole
+    std::vector<ImageStream> streams; // the images, for a command that reads them in blocks
+    ByteSource* list = nullptr;       // the list, for a command that reads a list
+    std::string list_name;            // as diagnostics about the list name it
     BufferedWriter& out;
     BufferedWriter& errors;
 };
 
-// The status a handler gives (see tool.hpp), and, for a list that could not be read to its
-// end, the errno value that says why.
+// The status a handler gives (see tool.hpp), and, for a list or an image that could not be read
+// to its end, the errno value that says why and which of the files it was.
 struct CommandResult {
     int status = 0;
     int read_error = 0;
+    std::size_t failed_file = 0;
 };
 
-enum class Operands : std::uint8_t { images, list };
+enum class Operands : std::uint8_t { images, image_streams, list };
 
 struct CommandRow {
     std::string_view name;

@@ -4,20 +4,154 @@
 #include "ztimage/text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace zt {
 
 namespace {
 
-std::optional<Slot> slot_at(const ImageSlots& slots, std::size_t index)
+using SlotBytes = std::span<const std::uint8_t>;
+
+bool all_blank(SlotBytes bytes)
 {
-    return index < slots.size() ? std::optional<Slot>(slots[index]) : std::nullopt;
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == blank_byte; });
 }
 
-bool same_slot(const std::optional<Slot>& a, const std::optional<Slot>& b)
+// One slot's bytes, kept while the block they came from is read over.
+class KeptSlot {
+public:
+    void keep(SlotBytes bytes)
+    {
+        size_ = bytes.size();
+        std::copy(bytes.begin(), bytes.end(), bytes_.begin());
+    }
+    [[nodiscard]] SlotBytes bytes() const { return {bytes_.data(), size_}; }
+
+private:
+    std::array<std::uint8_t, slot_size> bytes_{};
+    std::size_t size_ = 0;
+};
+
+// Compares two images slot by slot as their readers give the slots. Past the end of `before`,
+// whether `after` differs is known only when a byte that is not blank turns up, or at the end:
+// until then the slot in which `before` ends (when it is cut short) is kept, and the blank slots
+// behind it are only counted, since each of them reads "absent -> blank".
+class PiecewiseComparison {
+public:
+    explicit PiecewiseComparison(const Callback<SlotDifference>& each) : each_(each) {}
+
+    ImageComparison run(SlotReader& before, SlotReader& after);
+
+private:
+    enum class Tail : std::uint8_t { none, pending, not_blank };
+
+    void compare(std::size_t index, SlotBytes old_slot, SlotBytes new_slot);
+    void past_the_end(std::size_t index, SlotBytes new_slot);
+    void tell_pending();
+    void tell(std::size_t index, SlotBytes old_slot, SlotBytes new_slot);
+    static std::optional<Slot> slot_of(std::size_t index, SlotBytes bytes)
+    {
+        return bytes.empty() ? std::nullopt : std::optional<Slot>(decode_slot(index + 1, bytes));
+    }
+
+    const Callback<SlotDifference>& each_;
+    ImageComparison comparison_;
+    Tail tail_ = Tail::none;
+    std::size_t before_slots_ = 0; // the slots of `before`, once it has ended
+    bool cut_pending_ = false;     // the last slot of `before` is cut short and kept
+    KeptSlot cut_before_;
+    KeptSlot cut_after_;
+    std::size_t blank_pending_ = 0; // blank slots of `after` past `before`, not yet told
+};
+
+ImageComparison PiecewiseComparison::run(SlotReader& before, SlotReader& after)
 {
-    return a && b && std::equal(a->bytes.begin(), a->bytes.end(), b->bytes.begin(), b->bytes.end());
+    for (std::size_t index = 0;; ++index) {
+        const SlotBytes old_slot = before.next();
+        const SlotBytes new_slot = after.next();
+        if (before.error() != 0 || after.error() != 0 || (old_slot.empty() && new_slot.empty())) {
+            break;
+        }
+        if (old_slot.empty()) {
+            before_slots_ = (before.length() + slot_size - 1) / slot_size;
+            past_the_end(index, new_slot);
+        } else {
+            compare(index, old_slot, new_slot);
+        }
+    }
+    comparison_.before_length = before.length();
+    comparison_.after_length = after.length();
+    if (tail_ == Tail::pending) {
+        comparison_.blank_tail = comparison_.after_length - comparison_.before_length;
+        if (cut_pending_) {
+            // Only as many bytes of `after` as `before` holds are compared.
+            tell(before_slots_ - 1, cut_before_.bytes(),
+                 cut_after_.bytes().first(cut_before_.bytes().size()));
+        }
+    }
+    return comparison_;
+}
+
+void PiecewiseComparison::compare(std::size_t index, SlotBytes old_slot, SlotBytes new_slot)
+{
+    if (new_slot.size() <= old_slot.size()) {
+        tell(index, old_slot, new_slot);
+        return;
+    }
+    // `before` ends inside this slot and `after` goes on.
+    before_slots_ = index + 1;
+    if (!all_blank(new_slot.subspan(old_slot.size()))) {
+        tail_ = Tail::not_blank;
+        tell(index, old_slot, new_slot);
+        return;
+    }
+    tail_ = Tail::pending;
+    cut_pending_ = true;
+    cut_before_.keep(old_slot);
+    cut_after_.keep(new_slot);
+}
+
+void PiecewiseComparison::past_the_end(std::size_t index, SlotBytes new_slot)
+{
+    if (index != 0 && tail_ != Tail::not_blank && all_blank(new_slot)) {
+        tail_ = Tail::pending;
+        ++blank_pending_;
+        return;
+    }
+    tell_pending();
+    tail_ = Tail::not_blank;
+    tell(index, {}, new_slot);
+}
+
+// Tells the slots held back past the end of `before`, now that `after` is no blank read-back.
+void PiecewiseComparison::tell_pending()
+{
+    static constexpr std::array<std::uint8_t, slot_size> blank_slot = [] {
+        std::array<std::uint8_t, slot_size> bytes{};
+        bytes.fill(blank_byte);
+        return bytes;
+    }();
+    if (cut_pending_) {
+        cut_pending_ = false;
+        tell(before_slots_ - 1, cut_before_.bytes(), cut_after_.bytes());
+    }
+    for (std::size_t i = 0; i < blank_pending_; ++i) {
+        tell(before_slots_ + i, {}, blank_slot);
+    }
+    blank_pending_ = 0;
+}
+
+// Hands the slot on when its two sides differ; an empty side lies past the end of its image.
+void PiecewiseComparison::tell(std::size_t index, SlotBytes old_slot, SlotBytes new_slot)
+{
+    if (!old_slot.empty() &&
+        std::equal(old_slot.begin(), old_slot.end(), new_slot.begin(), new_slot.end())) {
+        return;
+    }
+    ++comparison_.differing_slots;
+    each_(SlotDifference{index + 1, slot_of(index, old_slot), slot_of(index, new_slot)});
 }
 
 std::string reading_or_absent(const std::optional<Slot>& slot)
@@ -25,51 +159,55 @@ std::string reading_or_absent(const std::optional<Slot>& slot)
     return slot ? slot_text(*slot) : "absent";
 }
 
-// How many bytes `after` holds past the end of `before` when they are all blank; else 0.
-std::size_t blank_tail(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after)
+std::string_view chars_of(std::span<const std::uint8_t> bytes)
 {
-    if (before.empty() || after.size() <= before.size()) {
-        return 0;
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// A slot's bytes as they stand in `image`, the image it was read from.
+void point_into(std::optional<Slot>& slot, std::span<const std::uint8_t> image)
+{
+    if (slot) {
+        slot->bytes = image.subspan((slot->channel - 1) * slot_size, slot->bytes.size());
     }
-    const auto tail = after.subspan(before.size());
-    return std::all_of(tail.begin(), tail.end(), [](std::uint8_t b) { return b == blank_byte; })
-               ? tail.size()
-               : 0;
 }
 
 } // namespace
 
-ImageComparison compare_images(std::span<const std::uint8_t> before,
-                               std::span<const std::uint8_t> after,
+ImageComparison compare_images(SlotReader& before, SlotReader& after,
                                const Callback<SlotDifference>& each)
 {
-    ImageComparison comparison;
-    comparison.before_length = before.size();
-    comparison.after_length = after.size();
-    comparison.blank_tail = blank_tail(before, after);
-    const ImageSlots old_slots(before);
-    const ImageSlots new_slots(after.first(after.size() - comparison.blank_tail));
-    for (std::size_t i = 0; i < std::max(old_slots.size(), new_slots.size()); ++i) {
-        const SlotDifference slot{i + 1, slot_at(old_slots, i), slot_at(new_slots, i)};
-        if (!same_slot(slot.before, slot.after)) {
-            ++comparison.differing_slots;
-            each(slot);
-        }
-    }
-    return comparison;
+    return PiecewiseComparison(each).run(before, after);
+}
+
+ImageComparison compare_images(std::span<const std::uint8_t> before,
+                               std::span<const std::uint8_t> after,
+                               const Callback<SlotDifference>& each, std::size_t block_size)
+{
+    MemorySource old_source(chars_of(before));
+    MemorySource new_source(chars_of(after));
+    SlotReader old_slots(old_source, block_size);
+    SlotReader new_slots(new_source, block_size);
+    return compare_images(old_slots, new_slots, [&](const SlotDifference& slot) {
+        SlotDifference in_images = slot;
+        point_into(in_images.before, before);
+        point_into(in_images.after, after);
+        each(in_images);
+    });
 }
 
 ImageDifferences compare_images(std::span<const std::uint8_t> before,
-                                std::span<const std::uint8_t> after)
+                                std::span<const std::uint8_t> after, std::size_t block_size)
 {
     ImageDifferences differences;
     static_cast<ImageComparison&>(differences) = compare_images(
-        before, after, [&](const SlotDifference& slot) { differences.slots.push_back(slot); });
+        before, after, [&](const SlotDifference& slot) { differences.slots.push_back(slot); },
+        block_size);
     return differences;
 }
 
-int diff_images(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                std::string_view after_name, BufferedWriter& out)
+int diff_images(SlotReader& before, SlotReader& after, std::string_view after_name,
+                BufferedWriter& out)
 {
     const ImageComparison differences =
         compare_images(before, after, [&out](const SlotDifference& slot) {
@@ -85,6 +223,16 @@ int diff_images(std::span<const std::uint8_t> before, std::span<const std::uint8
                      count_of(differences.after_length, "byte"));
     }
     return differences.differ() ? 1 : 0;
+}
+
+int diff_images(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
+                std::string_view after_name, BufferedWriter& out)
+{
+    MemorySource old_source(chars_of(before));
+    MemorySource new_source(chars_of(after));
+    SlotReader old_slots(old_source);
+    SlotReader new_slots(new_source);
+    return diff_images(old_slots, new_slots, after_name, out);
 }
 
 } // namespace zt

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "image/image_slots.hpp"
+#include "platform/buffer_sizes.hpp"
 #include "platform/buffered_writer.hpp"
 #include "ztimage/callback.hpp"
 
@@ -28,8 +29,7 @@
 namespace zt {
 
 // A slot that differs between the two images: its channel and what each holds there, nothing
-// for a slot that lies past the end of its file. The slots' bytes are those of the images given
-// to compare_images().
+// for a slot that lies past the end of its file.
 struct SlotDifference {
     std::size_t channel = 0;
     std::optional<Slot> before;
@@ -56,20 +56,33 @@ struct ImageDifferences : ImageComparison {
     std::vector<SlotDifference> slots;
 };
 
-// Hands every slot in which `before` and `after` differ to `each`, in slot order, in room that
-// does not grow with their number, and gives both lengths. When `after` is longer and blank past
-// the end of `before` (a read-back of a whole chip), only the first before.size() bytes of
-// `after` are compared, and blank_tail says how many follow.
+// Hands every slot in which the images that `before` and `after` read differ to `each`, in slot
+// order, reading both a block at a time, in room that grows neither with the images' lengths
+// nor with the number of differences; the slots' bytes are valid during the call only. When
+// `after` is longer and blank past the end of `before` (a read-back of a whole chip), only its
+// first before.length() bytes are compared, and blank_tail says how many follow. The comparison
+// ends at the first failed read: the reader's error() says so, and its result is of no use.
+ImageComparison compare_images(SlotReader& before, SlotReader& after,
+                               const Callback<SlotDifference>& each);
+
+// The same over two images in memory, read in blocks of `block_size` bytes; the slots' bytes
+// are those of `before` and `after`.
 ImageComparison compare_images(std::span<const std::uint8_t> before,
                                std::span<const std::uint8_t> after,
-                               const Callback<SlotDifference>& each);
+                               const Callback<SlotDifference>& each,
+                               std::size_t block_size = image_block_size);
 
 // The same, with the differing slots gathered in a list.
 ImageDifferences compare_images(std::span<const std::uint8_t> before,
-                                std::span<const std::uint8_t> after);
+                                std::span<const std::uint8_t> after,
+                                std::size_t block_size = image_block_size);
 
-// Writes the differences between `before` and `after` (the file `after_name`) to `out`. Gives
-// 0 when the two agree, 1 otherwise.
+// Writes the differences between the images that `before` and `after` (the file `after_name`)
+// read to `out`. Gives 0 when the two agree, 1 otherwise; nothing of use when a read failed.
+int diff_images(SlotReader& before, SlotReader& after, std::string_view after_name,
+                BufferedWriter& out);
+
+// The same over two images in memory.
 int diff_images(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
                 std::string_view after_name, BufferedWriter& out);
 

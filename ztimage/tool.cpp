@@ -55,6 +55,9 @@ public:
         source_.emplace(file_.fd());
         return &*source_;
     }
+    // Puts an opened file back at its start, so that it is read again from there; false for
+    // standard input, and for a file that cannot be (a pipe).
+    bool rewind() { return !is_input() && source_ && seek_to(file_.fd(), 0); }
 
 private:
     [[nodiscard]] bool is_input() const { return word_ == "-"; }
@@ -63,6 +66,31 @@ private:
     ByteSource& input_;
     File file_;
     std::optional<DescriptorSource> source_;
+};
+
+// What the hints about a file given for an image are made of.
+struct ImageTraits {
+    bool empty = false;
+    bool looks_like_an_image = false;
+
+    explicit ImageTraits(std::span<const std::uint8_t> image)
+        : empty(image.empty()), looks_like_an_image(zt::looks_like_an_image(image))
+    {
+    }
+    ImageTraits() = default;
+};
+
+// A file given for an image that is read in blocks, twice where it can be: once for its length
+// and its hints, which are told before any difference, and once for the comparison. One that
+// cannot be read again from its start (standard input, a pipe) is held, as show holds its image.
+struct StreamedImage {
+    StreamedImage(const std::string& word, ByteSource& input) : operand(word, input) {}
+
+    Operand operand;
+    ImageTraits traits;
+    NamedImage held; // its bytes only
+    std::optional<MemorySource> held_source;
+    ByteSource* source = nullptr;
 };
 
 class Tool {
@@ -78,10 +106,14 @@ public:
 private:
     int run_command(const Command& command);
     int run_on_list(const Command& command, CommandInput& input);
+    int run_on_streams(const Command& command, CommandInput& input);
     // Reads the images of the command; false, having said why, when one cannot be read.
     bool read_images(const Command& command, std::vector<NamedImage>& images);
-    void hint_at_no_image(const NamedImage& image);
+    bool read_whole(Operand& operand, ByteSource& source, std::string& bytes);
+    bool look_through(Operand& operand, ByteSource& source, ImageTraits& traits);
+    void hint_at_no_image(std::string_view name, const ImageTraits& traits);
     bool cannot_read(const Operand& operand, int error);
+    bool too_long(const Operand& operand);
     int finish(int status)
     {
         return finish_run(out_, errors_, status, status_failure, "ztimage: ");
@@ -115,9 +147,12 @@ int Tool::run_command(const Command& command)
         out_.put_line("ztimage " ZT_VERSION);
         return status_fine;
     }
-    CommandInput input{command.raw, {}, nullptr, {}, out_, errors_};
+    CommandInput input{command.raw, {}, {}, nullptr, {}, out_, errors_};
     if (command.row->operands == Operands::list) {
         return run_on_list(command, input);
+    }
+    if (command.row->operands == Operands::image_streams) {
+        return run_on_streams(command, input);
     }
     if (!read_images(command, input.images)) {
         return status_failure;
@@ -143,6 +178,44 @@ int Tool::run_on_list(const Command& command, CommandInput& input)
     return result.status;
 }
 
+// The images are looked through in turn, and all of their hints given, before they are compared
+// a block at a time; a failed read while comparing is told as any other.
+int Tool::run_on_streams(const Command& command, CommandInput& input)
+{
+    std::vector<StreamedImage> images;
+    images.reserve(command.files.size()); // each operand stays where its source points
+    for (const std::string& word : command.files) {
+        StreamedImage& image = images.emplace_back(word, input_);
+        ByteSource* source = image.operand.open();
+        if (source == nullptr) {
+            cannot_read(image.operand, errno);
+            return status_failure;
+        }
+        if (image.operand.rewind()) {
+            if (!look_through(image.operand, *source, image.traits)) {
+                return status_failure;
+            }
+            image.source = source;
+            continue;
+        }
+        if (!read_whole(image.operand, *source, image.held.bytes)) {
+            return status_failure;
+        }
+        image.traits = ImageTraits(image.held.view());
+        image.source = &image.held_source.emplace(image.held.bytes);
+    }
+    for (const StreamedImage& image : images) {
+        hint_at_no_image(image.operand.name(), image.traits);
+        input.streams.push_back({image.operand.name(), image.source});
+    }
+    const CommandResult result = command.row->handler(input);
+    if (result.read_error != 0) {
+        cannot_read(images[result.failed_file].operand, result.read_error);
+        return status_failure;
+    }
+    return result.status;
+}
+
 bool Tool::read_images(const Command& command, std::vector<NamedImage>& images)
 {
     for (const std::string& word : command.files) {
@@ -151,21 +224,60 @@ bool Tool::read_images(const Command& command, std::vector<NamedImage>& images)
         if (source == nullptr) {
             return cannot_read(operand, errno);
         }
-        BoundedBytes read = read_at_most(*source, largest_image_size);
-        if (read.error != 0) {
-            return cannot_read(operand, read.error);
-        }
-        if (read.longer) {
-            complain(errors_, operand.reading_name(),
-                     "is longer than any image (" + std::to_string(largest_image_size) + " bytes)");
+        std::string bytes;
+        if (!read_whole(operand, *source, bytes)) {
             return false;
         }
-        images.push_back({operand.name(), std::move(read.bytes)});
+        images.push_back({operand.name(), std::move(bytes)});
     }
     for (const NamedImage& image : images) {
-        hint_at_no_image(image);
+        hint_at_no_image(image.name, ImageTraits(image.view()));
     }
     return true;
+}
+
+// Reads the image of `operand` whole into `bytes`; false, having said why, when it cannot be
+// read or is longer than any image.
+bool Tool::read_whole(Operand& operand, ByteSource& source, std::string& bytes)
+{
+    BoundedBytes read = read_at_most(source, largest_image_size);
+    if (read.error != 0) {
+        return cannot_read(operand, read.error);
+    }
+    if (read.longer) {
+        return too_long(operand);
+    }
+    bytes = std::move(read.bytes);
+    return true;
+}
+
+// Reads the image of `operand` through, a block at a time, for what its hints say, and puts it
+// back at its start; false, having said why, as read_whole().
+bool Tool::look_through(Operand& operand, ByteSource& source, ImageTraits& traits)
+{
+    SlotReader slots(source);
+    for (auto slot = slots.next(); !slot.empty() && slots.length() <= largest_image_size;
+         slot = slots.next()) {
+        traits.looks_like_an_image = traits.looks_like_an_image || looks_like_an_image(slot);
+    }
+    traits.empty = slots.length() == 0;
+    if (slots.error() != 0) {
+        return cannot_read(operand, slots.error());
+    }
+    if (slots.length() > largest_image_size) {
+        return too_long(operand);
+    }
+    if (!operand.rewind()) {
+        return cannot_read(operand, errno != 0 ? errno : EIO);
+    }
+    return true;
+}
+
+bool Tool::too_long(const Operand& operand)
+{
+    complain(errors_, operand.reading_name(),
+             "is longer than any image (" + std::to_string(largest_image_size) + " bytes)");
+    return false;
 }
 
 // Says that `operand` cannot be read, with the system's reason; false, to be given on.
@@ -176,12 +288,12 @@ bool Tool::cannot_read(const Operand& operand, int error)
 }
 
 // A list or another file given for an image shows at once, whatever the subcommand says.
-void Tool::hint_at_no_image(const NamedImage& image)
+void Tool::hint_at_no_image(std::string_view name, const ImageTraits& traits)
 {
-    if (image.bytes.empty()) {
-        complain(errors_, image.name, "the file is empty; is this a channel image?");
-    } else if (!looks_like_an_image(image.view())) {
-        complain(errors_, image.name, "no slot is blank or well-formed; is this a channel image?");
+    if (traits.empty) {
+        complain(errors_, name, "the file is empty; is this a channel image?");
+    } else if (!traits.looks_like_an_image) {
+        complain(errors_, name, "no slot is blank or well-formed; is this a channel image?");
     }
 }
 
