@@ -1,6 +1,7 @@
 // ZTPROG.EXE and ZTIMAGE.EXE on what only a DOS run has, each in a DOSBox: a read-only image, a
 // full disk, closed handles, the most the data segment holds; and lists run through the DOS
 // build and the native one, which must give the same image and the same text but for CR LF.
+#include "tests/image_samples.hpp"
 #include "tests/program_runner.hpp"
 #include "tests/test_support.hpp"
 #include "tests/ztprog_case.hpp"
@@ -117,27 +118,58 @@ TEST(ZtimageOnDos, SaysWhenStandardInputIsClosed)
     }
 }
 
-// Two images of 32 KiB are the whole data segment: diff cannot hold both, and says so rather
-// than comparing less. One such image beside a blank one is compared.
-TEST(ZtimageOnDos, DiffOfTwoLongestImagesEndsOutOfMemoryNotInSuccess)
+// Two images of 32 KiB are the whole data segment, and diff compares them a few slots at a time:
+// the same lines and status as the native ztimage, whichever is longer, blank past the other's
+// end or not, from files or with one on standard input (which is held whole), with the hints
+// about a file that is no image.
+TEST(ZtimageOnDos, DiffOfTwoLongestImagesIsTheNativeOne)
 {
-    const ScratchDir dir;
-    const std::string longest = blank_image + std::string(32768 - 4096, '\xFF');
-    write_file(dir / "A.BIN", longest);
-    write_file(dir / "B.BIN", longest);
-    write_file(dir / "C.BIN", blank_image);
-    ProgramRun run{
-        .program = ZTIMAGE_PATH, .arguments = {"diff", "A.BIN", "B.BIN"}, .directory = dir.path()};
-    auto result = run_program(run);
-    EXPECT_EQ(result.err, "out of memory\r\n");
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 3);
-
-    run.arguments = {"diff", "A.BIN", "C.BIN"};
-    result = run_program(run);
-    EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(result.out.ends_with("length: 32768 bytes -> 4096 bytes\n")) << result.out;
-    EXPECT_EQ(result.status, 1);
+    const ScratchDir dos;
+    const ScratchDir native;
+    std::string longest;
+    for (std::uint32_t i = 0; i < 2048; ++i) {
+        longest += i % 3 == 0 ? slot_of(i, 2047 - i) : std::string(16, '\xFF');
+    }
+    std::string changed = longest;
+    for (const std::uint32_t channel : {1U, 1536U, 1537U, 1900U, 2048U}) {
+        changed.replace((channel - 1) * 16, 16, slot_of(7, channel));
+    }
+    const std::string blank_longest = blank_image + std::string(32768 - 4096, '\xFF');
+    for (const ScratchDir* dir : {&dos, &native}) {
+        write_file(*dir / "A.BIN", longest);
+        write_file(*dir / "B.BIN", changed);
+        write_file(*dir / "C.BIN", blank_image);
+        write_file(*dir / "D.BIN", blank_longest);
+        write_file(*dir / "E.BIN", "");
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+    };
+    const std::vector<Case> cases = {
+        {{"diff", "A.BIN", "B.BIN"}, ""},  {{"diff", "B.BIN", "A.BIN"}, ""},
+        {{"diff", "A.BIN", "A.BIN"}, ""},  {{"diff", "C.BIN", "D.BIN"}, ""},
+        {{"diff", "C.BIN", "A.BIN"}, ""},  {{"diff", "A.BIN", "C.BIN"}, ""},
+        {{"diff", "-", "B.BIN"}, longest}, {{"diff", "B.BIN", "-"}, longest},
+        {{"diff", "E.BIN", "A.BIN"}, ""},
+    };
+    for (const Case& c : cases) {
+        write_file(native / "input", c.input);
+        const int native_status = std::system(
+            ("cd '" + native.path().string() + "' && '" + ZT_NATIVE_ZTIMAGE + "' " +
+             c.arguments[0] + ' ' + c.arguments[1] + ' ' + c.arguments[2] + " < input > out 2> err")
+                .c_str());
+        ASSERT_TRUE(WIFEXITED(native_status));
+        ProgramRun run{.program = ZTIMAGE_PATH,
+                       .arguments = c.arguments,
+                       .directory = dos.path(),
+                       .input = c.input};
+        const auto result = run_program(run);
+        const std::string name = c.arguments[1] + " " + c.arguments[2];
+        EXPECT_EQ(result.out, read_file(native / "out")) << name; // in binary mode
+        EXPECT_EQ(result.err, crlf(read_file(native / "err"))) << name;
+        EXPECT_EQ(result.status, WEXITSTATUS(native_status)) << name;
+    }
 }
 
 // The same list through ZTPROG.EXE and the native ztprog.

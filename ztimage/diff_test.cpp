@@ -2,10 +2,15 @@
 
 #include "tests/image_samples.hpp"
 #include "tests/test_support.hpp"
+#include "ztimage/text.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,24 @@ struct DiffCase {
 };
 
 using test::blank_slots;
+
+// Every block size from one slot up to the default, so that every slot stands at the end of a
+// block in one of them, and a slot a block holds whole.
+constexpr std::array<std::size_t, 5> block_sizes = {1, slot_size, 2 * slot_size, 3 * slot_size,
+                                                    image_block_size};
+
+// Each case with each block size.
+template <typename Case>
+std::vector<std::pair<Case, std::size_t>> each_block_size(const std::vector<Case>& cases)
+{
+    std::vector<std::pair<Case, std::size_t>> runs;
+    for (const Case& c : cases) {
+        for (const std::size_t block : block_sizes) {
+            runs.emplace_back(c, block);
+        }
+    }
+    return runs;
+}
 
 Side side_of(const std::optional<Slot>& slot)
 {
@@ -70,9 +93,16 @@ TEST(CompareImages, GivesEachDifferingSlotWithBothReadingsAndTheLengths)
          blank + "\xFF",
          blank,
          {{257, SlotKind::malformed, std::nullopt}}},
+        {"a last slot of one byte, longer",
+         blank,
+         blank + "\x01",
+         {{257, std::nullopt, SlotKind::malformed}}},
+        {"both empty", "", "", {}},
+        {"an empty read-back", blank_slots(1), "", {{1, SlotKind::blank, std::nullopt}}},
     };
-    for (const DiffCase& c : cases) {
-        const ImageDifferences differences = compare_images(bytes_of(c.before), bytes_of(c.after));
+    for (const auto& [c, block] : each_block_size(cases)) {
+        const ImageDifferences differences =
+            compare_images(bytes_of(c.before), bytes_of(c.after), block);
         EXPECT_EQ(differences.before_length, c.before.size()) << c.name;
         EXPECT_EQ(differences.after_length, c.after.size()) << c.name;
         ASSERT_EQ(differences.slots.size(), c.slots.size()) << c.name;
@@ -117,10 +147,17 @@ TEST(CompareImages, TakesAReadBackBlankPastTheImageAsAgreeing)
         {"an image of 17 bytes", image.substr(0, 17), image.substr(0, 17) + blank_slots(1), 16, 0,
          false},
         {"an empty image", "", blank_slots(256), 0, 256, true},
+        {"17 bytes, not blank in the slot they end in", image.substr(0, 17),
+         image.substr(0, 17) + "\x01" + blank_slots(1), 0, 2, true},
+        {"17 bytes, the 17th changed, blank past them", image.substr(0, 17),
+         image.substr(0, 16) + "\xFE" + blank_slots(1), 16, 1, true},
+        {"17 bytes, blank for a slot past them, then not", image.substr(0, 17),
+         image.substr(0, 17) + blank_slots(2) + "\x01", 0, 3, true},
     };
-    for (const TailCase& c : cases) {
-        const ImageDifferences differences = compare_images(bytes_of(c.before), bytes_of(c.after));
-        EXPECT_EQ(differences.blank_tail, c.blank_tail) << c.name;
+    for (const auto& [c, block] : each_block_size(cases)) {
+        const ImageDifferences differences =
+            compare_images(bytes_of(c.before), bytes_of(c.after), block);
+        EXPECT_EQ(differences.blank_tail, c.blank_tail) << c.name << ", blocks of " << block;
         EXPECT_EQ(differences.slots.size(), c.differing_slots) << c.name;
         EXPECT_EQ(differences.differ(), c.differ) << c.name;
         EXPECT_EQ(differences.after_length, c.after.size()) << c.name;
@@ -138,6 +175,133 @@ TEST(CompareImages, GivesTheReadingsOfAChangedSlot)
     EXPECT_EQ(slot.before->reading.second_value, 3 * step_size);
     EXPECT_EQ(slot.after->reading.first_value, first_value_base + 4 * step_size);
     EXPECT_EQ(slot.after->reading.second_value, 5 * step_size);
+}
+
+// The lines of diff as a plain model of its rule gives them, from both images whole: past the end
+// of `before`, `after` is compared only when a byte there is not blank.
+struct DiffRun {
+    std::string text;
+    int status = 0;
+};
+
+DiffRun whole_image_diff(const std::string& before, const std::string& after)
+{
+    const bool blank_tail = !before.empty() && after.size() > before.size() &&
+                            after.find_first_not_of('\xFF', before.size()) == std::string::npos;
+    const std::string compared = blank_tail ? after.substr(0, before.size()) : after;
+    const ImageSlots old_slots(bytes_of(before));
+    const ImageSlots new_slots(bytes_of(compared));
+    const auto text_of = [](const ImageSlots& slots, std::size_t i) {
+        return i < slots.size() ? slot_text(slots[i]) : std::string("absent");
+    };
+    std::string text;
+    int status = 0;
+    for (std::size_t i = 0; i < std::max(old_slots.size(), new_slots.size()); ++i) {
+        const std::string was = text_of(old_slots, i);
+        const std::string is = text_of(new_slots, i);
+        const bool same =
+            i < old_slots.size() && i < new_slots.size() &&
+            before.compare(i * slot_size, slot_size, compared, i * slot_size, slot_size) == 0;
+        if (!same) {
+            status = 1;
+            text += "channel " + std::to_string(i + 1) + ": " + was + " -> " + is + "\n";
+        }
+    }
+    if (blank_tail) {
+        text += "NEW: " + count_of(after.size() - before.size(), "byte") +
+                " past the image's end, all blank (0xFF)\n";
+    } else if (before.size() != after.size()) {
+        status = 1;
+        text += "length: " + count_of(before.size(), "byte") + " -> " +
+                count_of(after.size(), "byte") + "\n";
+    }
+    return {text, status};
+}
+
+struct TextCase {
+    std::string name;
+    std::string before;
+    std::string after;
+};
+
+// diff's text and status are the same whatever the blocks and however few bytes each read
+// gives, on pairs where the slots that differ, the ends of the images and the blank tail fall at
+// every place of a block.
+TEST(DiffImages, GivesTheSameTextInBlocksOfAnySize)
+{
+    const std::string placed = test::slot_of(2, 3);
+    const std::string other = test::slot_of(5, 8);
+    const std::string image = placed + blank_slots(3) + other;
+    std::mt19937 random(7);
+    const std::vector<TextCase> cases = {
+        {"equal", image, image},
+        {"one slot differs", image, placed + blank_slots(4)},
+        {"longer", image, image + placed},
+        {"shorter", image + placed + other, image},
+        {"blank tail", image, image + blank_slots(9)},
+        {"blank tail of one byte", image, image + "\xFF"},
+        {"not blank at the very end", image, image + blank_slots(9) + "\x01"},
+        {"a record past blank slots", image, image + blank_slots(4) + other + blank_slots(2)},
+        {"a changed slot and a blank tail", placed + image, other + image + blank_slots(3)},
+        {"cut short, blank tail", image + "\x01", image + "\x01" + blank_slots(3)},
+        {"cut short, not blank in its slot", image + "\x01", image + "\x01\x02" + blank_slots(2)},
+        {"cut short, not blank further on", image + "\x01",
+         image + "\x01" + blank_slots(3) + placed},
+        {"a last slot of one byte", image + "\xFF", image},
+        {"a last slot of one byte, longer", image, image + "\xFF" + placed.substr(0, 1)},
+        {"empty", "", ""},
+        {"empty before", "", image},
+        {"empty after", image, ""},
+        {"random, grown", test::random_image(random, true), test::random_image(random, true)},
+        {"random", test::random_image(random, false), test::random_image(random, false)},
+    };
+    for (const TextCase& c : cases) {
+        const DiffRun expected = whole_image_diff(c.before, c.after);
+        for (const std::size_t block : block_sizes) {
+            for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
+                test::ChunkedSource old_source(c.before, chunk);
+                test::ChunkedSource new_source(c.after, chunk);
+                SlotReader old_slots(old_source, block);
+                SlotReader new_slots(new_source, block);
+                StringSink sink;
+                int status = 0;
+                {
+                    BufferedWriter out(sink, false);
+                    status = diff_images(old_slots, new_slots, "NEW", out);
+                }
+                const std::string where = c.name + ", blocks of " + std::to_string(block) +
+                                          ", reads of " + std::to_string(chunk);
+                EXPECT_EQ(sink.text(), expected.text) << where;
+                EXPECT_EQ(status, expected.status) << where;
+                EXPECT_EQ(old_slots.error() + new_slots.error(), 0) << where;
+            }
+        }
+    }
+}
+
+// A read that fails ends the comparison, and the reader of that image says why; the slots read
+// before it are told as they came.
+TEST(DiffImages, StopsAtAFailedReadAndTellsWhichImage)
+{
+    const std::string image = blank_slots(8);
+    const std::string changed = test::slot_of(1, 1) + blank_slots(7);
+    const std::string_view read_before_failing(changed.data(), 40);
+    for (const bool in_after : {false, true}) {
+        // The image that fails gives its first 40 bytes, then the failure.
+        test::ChunkedSource old_source(std::string_view(image).substr(0, in_after ? 128 : 40), 40,
+                                       in_after ? 0 : EIO);
+        test::ChunkedSource new_source(in_after ? read_before_failing : changed, 40,
+                                       in_after ? EIO : 0);
+        SlotReader old_slots(old_source, slot_size);
+        SlotReader new_slots(new_source, slot_size);
+        const ImageComparison comparison =
+            compare_images(old_slots, new_slots, [](const SlotDifference&) {});
+        EXPECT_EQ((in_after ? new_slots : old_slots).error(), EIO) << in_after;
+        EXPECT_EQ((in_after ? old_slots : new_slots).error(), 0) << in_after;
+        EXPECT_EQ(comparison.differing_slots, 1u) << in_after;
+        EXPECT_LT(comparison.before_length, image.size()) << in_after;
+        EXPECT_LT(comparison.after_length, changed.size()) << in_after;
+    }
 }
 
 } // namespace
