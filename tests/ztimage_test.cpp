@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace zt {
@@ -224,6 +228,38 @@ TEST_F(Ztimage, DiffNamesEveryChannelWhoseSlotDiffers)
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
+}
+
+// A named pipe given for an image cannot be read twice, as a file is: diff holds it whole and
+// says what it says of the same bytes in a file, whichever side the pipe is on.
+TEST_F(Ztimage, DiffReadsANamedPipeAsTheSameBytesInAFile)
+{
+    const std::string old_image = test::slot_of(2, 3) + blank_slots(300);
+    const std::string new_image = test::slot_of(4, 3) + blank_slots(255) + test::slot_of(1, 1);
+    write("old.bin", old_image);
+    write("new.bin", new_image);
+    const auto from_files = run({"diff", "old.bin", "new.bin"});
+    ASSERT_EQ(from_files.status, 1);
+    for (const bool pipe_first : {true, false}) {
+        const fs::path pipe = dir_ / "pipe.bin";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        std::thread writer([&] {
+            const int fd = ::open(pipe.c_str(), O_WRONLY);
+            const std::string& bytes = pipe_first ? old_image : new_image;
+            EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+            ::close(fd);
+        });
+        const auto result = pipe_first ? run({"diff", "pipe.bin", "new.bin"})
+                                       : run({"diff", "old.bin", "pipe.bin"});
+        // Should the pipe not have been opened, this lets the writer go.
+        const int unblock = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        ::close(unblock);
+        fs::remove(pipe);
+        EXPECT_EQ(result.out, from_files.out) << pipe_first;
+        EXPECT_EQ(result.err, "") << pipe_first;
+        EXPECT_EQ(result.status, 1) << pipe_first;
+    }
 }
 
 // An image whose length is one more than a multiple of 16 ends in a slot of one byte: show and
