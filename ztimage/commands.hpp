@@ -7,6 +7,7 @@
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,11 +38,11 @@ struct ImageStream {
 
 // What a handler is given: its operands, opened or read, and where to write.
 struct CommandInput {
-    bool raw = false;                 // --raw was given
-    std::vector<NamedImage> images;   // the images, for a command that reads images whole
-    std::vector<ImageStream> streams; // the images, for a command that reads them in blocks
-    ByteSource* list = nullptr;       // the list, for a command that reads a list
-    std::string list_name;            // as diagnostics about the list name it
+    bool raw = false;                   // --raw was given
+    std::vector<NamedImage> images;     // the images, for a command that reads images whole
+    std::array<ImageStream, 2> streams; // the images, for a command that compares them in blocks
+    ByteSource* list = nullptr;         // the list, for a command that reads a list
+    std::string list_name;              // as diagnostics about the list name it
     BufferedWriter& out;
     BufferedWriter& errors;
 };
@@ -54,6 +55,7 @@ struct CommandResult {
     std::size_t failed_file = 0;
 };
 
+// What a row's files are: images read whole, two images read in blocks, or a list.
 enum class Operands : std::uint8_t { images, image_streams, list };
 
 struct CommandRow {

@@ -7,6 +7,7 @@
 #include "ztimage/commands.hpp"
 #include "ztimage/text.hpp"
 
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -182,10 +183,9 @@ int Tool::run_on_list(const Command& command, CommandInput& input)
 // a block at a time; a failed read while comparing is told as any other.
 int Tool::run_on_streams(const Command& command, CommandInput& input)
 {
-    std::vector<StreamedImage> images;
-    images.reserve(command.files.size()); // each operand stays where its source points
-    for (const std::string& word : command.files) {
-        StreamedImage& image = images.emplace_back(word, input_);
+    std::array<std::optional<StreamedImage>, 2> images; // each stays where its source points
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        StreamedImage& image = images[i].emplace(command.files[i], input_);
         ByteSource* source = image.operand.open();
         if (source == nullptr) {
             cannot_read(image.operand, errno);
@@ -204,13 +204,13 @@ int Tool::run_on_streams(const Command& command, CommandInput& input)
         image.traits = ImageTraits(image.held.view());
         image.source = &image.held_source.emplace(image.held.bytes);
     }
-    for (const StreamedImage& image : images) {
-        hint_at_no_image(image.operand.name(), image.traits);
-        input.streams.push_back({image.operand.name(), image.source});
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        hint_at_no_image(images[i]->operand.name(), images[i]->traits);
+        input.streams[i] = {images[i]->operand.name(), images[i]->source};
     }
     const CommandResult result = command.row->handler(input);
     if (result.read_error != 0) {
-        cannot_read(images[result.failed_file].operand, result.read_error);
+        cannot_read(images[result.failed_file]->operand, result.read_error);
         return status_failure;
     }
     return result.status;
