@@ -298,8 +298,8 @@ bool ChannelListReader::take_remark(ListLine& line, std::size_t dropped)
         // before this piece's last other byte.
         const std::string_view other = without_trailing_crs(at, at + size);
         if (!other.empty()) {
-            stray = stray || after_cr ||
-                    std::memchr(at, carriage_return, other.size() - 1) != nullptr;
+            stray =
+                stray || after_cr || std::memchr(at, carriage_return, other.size() - 1) != nullptr;
             after_cr = other.size() != size;
         } else if (size != 0) {
             after_cr = true;
