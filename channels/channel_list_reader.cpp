@@ -284,24 +284,33 @@ bool ChannelListReader::take_remark(ListLine& line, std::size_t dropped)
     }
     std::size_t kept = std::min(dropped, remark_start_.size());
     std::fill_n(remark_start_.begin(), kept, carriage_return);
-    bool after_cr = dropped != 0; // a CR stands before the byte at hand
+    bool after_cr = dropped != 0; // a CR stands before the bytes at hand
     bool stray = false;
     for (;;) {
-        for (; pos_ != text_end_; ++pos_) {
-            const char c = buffer_[pos_];
-            if (c == '\n') {
-                ++pos_;
-                line.remark =
-                    without_trailing_crs(remark_start_.data(), remark_start_.data() + kept);
-                line.stray_cr = stray ? StrayCr::in_remark : StrayCr::none;
-                return true;
-            }
-            if (kept != remark_start_.size()) {
-                remark_start_[kept++] = c;
-            }
-            stray = stray || (after_cr && c != carriage_return);
-            after_cr = c == carriage_return;
+        const char* at = buffer_.get() + pos_;
+        const std::size_t left = text_end_ - pos_;
+        const auto* end = static_cast<const char*>(std::memchr(at, '\n', left));
+        const auto size = end != nullptr ? static_cast<std::size_t>(end - at) : left;
+        const std::size_t keep = std::min(size, remark_start_.size() - kept);
+        std::memcpy(remark_start_.data() + kept, at, keep);
+        kept += keep;
+        // A CR is stray when a byte other than a CR follows it before the LF: when any CR stands
+        // before this piece's last other byte.
+        const std::string_view other = without_trailing_crs(at, at + size);
+        if (!other.empty()) {
+            stray =
+                stray || after_cr || std::memchr(at, carriage_return, other.size() - 1) != nullptr;
+            after_cr = other.size() != size;
+        } else if (size != 0) {
+            after_cr = true;
         }
+        if (end != nullptr) {
+            pos_ = static_cast<std::size_t>(end - buffer_.get()) + 1;
+            line.remark = without_trailing_crs(remark_start_.data(), remark_start_.data() + kept);
+            line.stray_cr = stray ? StrayCr::in_remark : StrayCr::none;
+            return true;
+        }
+        pos_ = text_end_;
         if (!refill(true)) { // a byte 26 or the end of the file still ends this line
             return false;
         }

@@ -557,7 +557,10 @@ std::vector<std::string> manual_synopsis()
         if (line == ".br") {
             forms.emplace_back();
         } else {
-            forms.back() += (forms.back().empty() ? "" : " ") + roff_words(line);
+            if (!forms.back().empty()) {
+                forms.back() += ' ';
+            }
+            forms.back() += roff_words(line);
         }
     }
     return forms;
