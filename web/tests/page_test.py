@@ -459,6 +459,14 @@ class Diagnostics(PageTest):
             with self.subTest(list=name):
                 self.assert_opens_as_ztprog_reads_it(name, data)
 
+    def test_a_list_that_ends_early_is_told_beside_the_echo_as_ztprog_tells_it(self):
+        self.page.open_list(self.list_file("heading.prg", MISTAKE_LISTS["heading.prg"]))
+        self.assertEqual(
+            self.page.text("warnings"),
+            "ZT310.prg:2: the list ends here: this line and the rest of the file are not read\n")
+        self.page.open_list(self.list_file("ends.prg", b"1 433125 145000\n\n\n"))
+        self.assertEqual(self.page.text("warnings"), "")
+
     def test_each_diagnostic_stands_at_its_row_with_its_severity(self):
         name = "mistakes.prg"
         self.page.open_list(self.list_file(name, MISTAKE_LISTS[name]))
