@@ -1,9 +1,9 @@
 #include "tests/program_runner.hpp"
+#include "tests/posix_exec.hpp"
 
 #include "tests/test_support.hpp"
 
 #include <fcntl.h>
-#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,16 +42,8 @@ ProgramResult run_program(const ProgramRun& run)
     words.insert(words.begin(), ZT_PROGRAM_LAUNCHER);
 #endif
     words.insert(words.end(), run.arguments.begin(), run.arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        throw std::runtime_error("fork failed");
-    }
+    std::vector<char*> argv = argv_of(words);
+    const pid_t pid = fork_or_throw();
     if (pid == 0) {
         const rlimit limit{run.address_space, run.address_space};
         if (run.address_space != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) {

@@ -6,6 +6,7 @@
 // the handles the run wants closed, and writes the status the program ended with.
 //
 // A program named without a directory is taken from the directory that ZT_DOS_PROGRAMS names.
+#include "tests/posix_exec.hpp"
 #include "tests/program_runner.hpp"
 
 #include "tests/test_support.hpp"
@@ -108,16 +109,8 @@ bool run_dosbox(const fs::path& scratch, const ProgramRun& run, const fs::path& 
         words.push_back("-c");
         words.push_back(command);
     }
-    std::vector<char*> argv;
-    std::vector<std::string> copies = words;
-    for (auto& word : copies) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        throw std::runtime_error("fork failed");
-    }
+    std::vector<char*> argv = argv_of(words);
+    const pid_t pid = fork_or_throw();
     if (pid == 0) {
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
