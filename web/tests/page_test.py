@@ -1499,6 +1499,130 @@ class Access(PageTest):
         self.assert_no_violation(self.violations("a list with errors and a problem shown, 360 px"))
 
 
+    def test_the_main_job_by_keyboard_alone(self):
+        data = list_of(["1 433125 145000 club", "2 216100 0", "3 433125 145000", "0 1 2"])
+        self.page.driver.refresh()
+        self.page.wait_until("document.body.dataset.ready === '1'")
+        self.page.js("document.getElementById('start').hidden = true; document.activeElement.blur()")
+        # Open a list: the paste box, by Tab, Enter and typing.
+        self.tab_to("document.activeElement.id === 'paste-box' || "
+                    "document.activeElement.parentElement.id === 'paste-box'")
+        self.page.key(Keys.ENTER)
+        self.tab_to("document.activeElement.id === 'paste-text'")
+        for line in data.decode("ascii").splitlines():
+            self.page.key(line, Keys.ENTER)
+        self.tab_to("document.activeElement.id === 'use-pasted'")
+        self.page.key(Keys.ENTER)
+        self.assertEqual(self.page.row_count(), 4)
+        # Edit a cell: the second value of line 2, reached by Tab and Down.
+        self.tab_to("document.activeElement.dataset.cell === '0'")
+        self.page.key(Keys.DOWN)
+        self.page.key(Keys.TAB, Keys.TAB)
+        self.assertEqual(self.page.js("return [document.activeElement.dataset.row, "
+                                      "document.activeElement.dataset.cell]"), ["1", "2"])
+        self.page.key(Keys.END, Keys.BACKSPACE, "125")
+        # Go to the next problem: line 4's error, whose row takes the focus, then round again
+        # to line 2's note.
+        self.tab_to("document.activeElement.id === 'next-problem'")
+        self.page.key(Keys.ENTER)
+        self.assertIn(":4: error:", self.page.text("problem-detail"))
+        self.assertEqual(self.page.js("return document.activeElement.dataset.row"), "3")
+        self.tab_to("document.activeElement.id === 'next-problem'")
+        self.page.key(Keys.ENTER)
+        self.assertIn(":2: note:", self.page.text("problem-detail"))
+        self.assertEqual(self.page.js("return document.activeElement.dataset.row"), "1")
+        # Download the image: its link, by Tab and Enter.
+        self.tab_to("document.activeElement.id === 'download-image'")
+        self.page.key(Keys.ENTER)
+        edited = data.replace(b"2 216100 0\n", b"2 216100 125\n")
+        self.assertEqual(self.page.saved_file("ZT310.bin"), run_ztprog(edited)[0])
+
+    def tab_to(self, condition, shift=False, limit=400):
+        """Presses Tab (or Shift+Tab) until the focus is where `condition` says."""
+        for _ in range(limit):
+            if self.page.js(f"return Boolean({condition})"):
+                return
+            if shift:
+                ActionChains(self.page.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB) \
+                    .key_up(Keys.SHIFT).perform()
+            else:
+                ActionChains(self.page.driver).send_keys(Keys.TAB).perform()
+        raise AssertionError(f"Tab never brought the focus to {condition}")
+
+
+# Every text a person must read, in the page as it stands, that is cut where it stands: wider
+# or taller than its box, or kept on one line (white-space pre or nowrap) or ended by an ellipsis,
+# so that a longer one would be; each remark wider than its cell; each heading word broken
+# across two lines; each note in a cell smaller than 12 px.
+CUT_TEXT = """
+const shown = e => e.getClientRects().length > 0 && getComputedStyle(e).display !== 'none';
+const texts = ['#diagnostics button', '#console [data-index]', '#warnings', '#row-info',
+               '#problem-detail', '#list-rows td.check'];
+const cut = [];
+for (const e of document.querySelectorAll(texts.join(', '))) {
+  if (!shown(e) || !e.textContent) continue;
+  const style = getComputedStyle(e);
+  const tall = style.overflowY !== 'visible' && !/auto|scroll/.test(style.overflowY) &&
+    e.scrollHeight > e.clientHeight + 1;
+  if (e.scrollWidth > e.clientWidth + 1 || tall || style.textOverflow === 'ellipsis' ||
+      /^(pre|nowrap)$/.test(style.whiteSpace)) {
+    cut.push('text: ' + e.textContent.slice(0, 60));
+  }
+}
+for (const e of document.querySelectorAll('#list-rows input[data-cell="3"]')) {
+  if (shown(e) && e.scrollWidth > e.clientWidth + 1) cut.push('remark: ' + e.value);
+}
+for (const th of document.querySelectorAll('#list-table thead th')) {
+  if (!shown(th)) continue;
+  if (th.scrollWidth > th.clientWidth + 1) cut.push('heading: ' + th.textContent);
+  const text = th.firstChild;
+  for (const word of text.textContent.matchAll(/\\S+/g)) {
+    const range = document.createRange();
+    range.setStart(text, word.index);
+    range.setEnd(text, word.index + word[0].length);
+    if (range.getClientRects().length !== 1) cut.push('heading word: ' + word[0]);
+  }
+}
+for (const note of document.querySelectorAll('#list-rows .cell-problem')) {
+  if (note.textContent && parseFloat(getComputedStyle(note).fontSize) < 12) {
+    cut.push('note of ' + getComputedStyle(note).fontSize + ': ' + note.textContent);
+  }
+}
+return cut;
+"""
+
+
+class WholeText(PageTest):
+    """At 360 and at 1280 px every diagnostic, remark, echo and standard-error line reads whole."""
+
+    def assert_nothing_cut(self, width):
+        self.page.driver.set_window_size(width, 900)
+        self.assertEqual(self.page.js("return window.innerWidth"), width)
+        self.page.js("document.getElementById('start').hidden = true")
+        found = []
+        for name, data in [("mistakes.prg", MISTAKE_LISTS["mistakes.prg"]),
+                           ("heading.prg", MISTAKE_LISTS["heading.prg"]),
+                           ("ZT310.prg", (EXAMPLES / "ZT310.prg").read_bytes())]:
+            self.page.open_list(self.list_file(name, data))
+            self.page.type_into(self.page.row_count() - 1, 1, "2161x")  # a note in a cell
+            self.page.press("Next problem")
+            self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
+            found += [f"{name}: {what}" for what in self.page.js(CUT_TEXT)]
+        first = image_of(["1 433125 145000", "7 216000 0"])
+        second = image_of(["1 433125 145000", "7 216125 0", "300 1 2"])
+        self.page.give_file("Open image", self.list_file("a.bin", first))
+        self.page.give_file("Compare with", self.list_file("b.bin", second))
+        found += self.page.js(CUT_TEXT)
+        self.record(f"texts cut at {width} px: {len(found)}" +
+                    "".join(f"\n  {what}" for what in found))
+        self.assertEqual(found, [])
+
+    def test_nothing_is_cut_at_360_px(self):
+        self.assert_nothing_cut(360)
+
+    def test_nothing_is_cut_at_1280_px(self):
+        self.assert_nothing_cut(1280)
+
 
 # --- The channel card, printed to PDF by Chromium and read back by pdftotext.
 
@@ -1614,7 +1738,7 @@ if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
                               "Words", "Phone",
-                              "Images", "BadInput", "Network", "Layout", "Speed", "Access", "Card"]
+                              "Images", "BadInput", "Network", "Layout", "Speed", "Access", "WholeText", "Card"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
