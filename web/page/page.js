@@ -258,6 +258,9 @@
       if (cell < 3) input.inputMode = 'numeric';
       const problem = td.appendChild(document.createElement('span'));
       problem.className = 'cell-problem';
+      if (cell === 3) { // the remark, wrapped whole behind its field (one line) while not in it
+        td.insertBefore(document.createElement('span'), input).className = 'cell-whole';
+      }
       return input;
     });
     const check = tr.appendChild(document.createElement('td'));
@@ -344,6 +347,7 @@
     item.cells.forEach((text, cell) => {
       const input = tr.inputs[cell];
       if (input !== typing && input.value !== text) input.value = text;
+      if (input.previousElementSibling) set(input.previousElementSibling, 'textContent', input.value);
       const problem = item.problems[cell];
       const note = input.nextElementSibling;
       set(note, 'textContent', problem);

@@ -1570,7 +1570,14 @@ for (const e of document.querySelectorAll(texts.join(', '))) {
   }
 }
 for (const e of document.querySelectorAll('#list-rows input[data-cell="3"]')) {
-  if (shown(e) && e.scrollWidth > e.clientWidth + 1) cut.push('remark: ' + e.value);
+  if (!shown(e) || e === document.activeElement) continue; // typed in: the field scrolls
+  const whole = e.parentElement.querySelector('.cell-whole');
+  const seen = whole && shown(whole) && whole.textContent === e.value &&
+    getComputedStyle(e).color === 'rgba(0, 0, 0, 0)' ? whole : e;
+  const style = getComputedStyle(seen);
+  if (seen.scrollWidth > seen.clientWidth + 1 || (seen !== e && /^(pre|nowrap)$/.test(style.whiteSpace))) {
+    cut.push('remark: ' + e.value);
+  }
 }
 for (const th of document.querySelectorAll('#list-table thead th')) {
   if (!shown(th)) continue;
@@ -1602,7 +1609,10 @@ class WholeText(PageTest):
         found = []
         for name, data in [("mistakes.prg", MISTAKE_LISTS["mistakes.prg"]),
                            ("heading.prg", MISTAKE_LISTS["heading.prg"]),
-                           ("ZT310.prg", (EXAMPLES / "ZT310.prg").read_bytes())]:
+                           ("ZT310.prg", (EXAMPLES / "ZT310.prg").read_bytes()),
+                           ("long.prg", list_of(["1 433125 145000 " + "a remark longer than any"
+                                                 " remark cell is wide, even on a wide screen"] * 2
+                                                + ["2 216000 0 short"]))]:
             self.page.open_list(self.list_file(name, data))
             self.page.type_into(self.page.row_count() - 1, 1, "2161x")  # a note in a cell
             self.page.press("Next problem")
