@@ -1693,7 +1693,7 @@ class Card(PageTest):
             self.assertNotIn(control, text)
 
     def test_no_row_is_cut_across_two_pages(self):
-        words = " ".join(["bench"] * 14)
+        words = " ".join(["bench"] * 60)  # rows of several lines, which a page break would cut
         data = list_of([f"{n} {216000 + 125 * n} {125 * n} begin{n} {words} end{n}"
                         for n in range(1, 257)])
         self.page.open_list(self.list_file("long.prg", data))
@@ -1729,6 +1729,22 @@ class Card(PageTest):
         self.assertEqual(colours, ["background rgba(0, 0, 0, 0)", "border rgb(0, 0, 0)",
                                    "color rgb(0, 0, 0)"])
         self.assertEqual(shown, ["card"])
+
+    def test_printed_right_after_an_edit_the_card_never_shows_the_list_before_it(self):
+        self.page.open_list(self.list_file("one.prg", list_of(["5 433125 0 before"])))
+        self.print_pdf("card-before.pdf")
+        self.page.js_async("""
+          const done = arguments[0];
+          const input = document.querySelector('#list-rows tr[data-row="0"] input[data-cell="3"]');
+          input.focus();
+          input.value = 'after';
+          input.dispatchEvent(new Event('input', {bubbles: true}));
+          ztPage.whenIdle().then(done);""")
+        pdf = base64.b64decode(self.page.driver.print_page())  # at once: the card may be stale
+        text = " ".join("".join(pdf_pages(pdf)).split())
+        self.assertNotIn("before", text)
+        stale = "This card is not of the list as it now stands: close the print and print again."
+        self.assertTrue(("5 433125 0 after 1" in text) != (stale in text), text)
 
     def test_the_print_button_and_ctrl_p_make_the_card_then_print(self):
         self.page.open_list(self.list_file("two.prg", list_of(["5 433125 0 first"])))
