@@ -1110,8 +1110,8 @@
     $('card-counts').textContent = card.counts;
     $('card-rows').replaceChildren(...card.rows.map((row) => {
       const tr = document.createElement('tr');
-      const line = row.replaced ? `${row.line} (and ${row.replaced} earlier, replaced)` :
-        String(row.line);
+      const line = row.replaced ? `${row.line} (replaces ${row.replaced} earlier ` +
+        `${row.replaced === 1 ? 'line' : 'lines'})` : String(row.line);
       tr.append(cell(row.channel, true), cell(row.first, true), cell(row.second, true),
         cell(row.remark, false), cell(line, true));
       return tr;
@@ -1147,7 +1147,7 @@
   // The page's own word on its work, for its tests and anyone curious: when it is done, how
   // long each operation took, from the event to the answer drawn, the downloads made now, and
   // how many requests of each kind went to the module.
-  window.ztPage = {whenIdle, timings, busy, makeDownloads, makeCard, asked};
+  window.ztPage = {whenIdle, timings, busy, makeDownloads, asked};
 
   operation('start', performance.now(), async () => {
     await request('info');

@@ -1747,14 +1747,16 @@ class Card(PageTest):
         self.assertTrue(("5 433125 0 after 1" in text) != (stale in text), text)
 
     def test_the_print_button_and_ctrl_p_make_the_card_then_print(self):
-        self.page.open_list(self.list_file("two.prg", list_of(["5 433125 0 first"])))
+        self.page.open_list(self.list_file("two.prg", list_of(["5 433125 0 first",
+                                                                "5 216000 125 second"])))
         self.page.js("window.printed = 0; window.print = () => { window.printed += 1; };")
         self.page.press("Print channel card")
         self.page.wait_until("window.printed === 1")
-        self.page.type_into(0, 3, "changed")
+        self.assertEqual(self.page.text("card-rows"), "5216000125second2 (replaces 1 earlier line)")
+        self.page.type_into(1, 3, "changed")
         self.page.chord(Keys.CONTROL, "p")
         self.page.wait_until("window.printed === 2")
-        self.assertEqual(self.page.text("card-rows"), "54331250changed1")
+        self.assertEqual(self.page.text("card-rows"), "5216000125changed2 (replaces 1 earlier line)")
         self.assertFalse(self.page.js(
             "return document.getElementById('card').classList.contains('stale')"))
         self.assertNotEqual(self.page.text("card-date"), "")
