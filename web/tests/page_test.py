@@ -1627,6 +1627,22 @@ class WholeText(PageTest):
                     "".join(f"\n  {what}" for what in found))
         self.assertEqual(found, [])
 
+    def test_rows_a_long_remark_makes_taller_are_all_drawn_and_gone_through_by_keys(self):
+        for width in (1280, 360):
+            self.page.driver.set_window_size(width, 900)
+            remark = " ".join(["remark"] * 25)
+            data = list_of([f"{n} {216000 + 125 * n} 0 {remark if n % 3 else 'short'}"
+                            for n in range(1, 81)])
+            self.page.open_list(self.list_file("tall.prg", data))
+            self.assertEqual([row[:4] for row in self.page.rows()],
+                             [line.split(" ", 3) for line in data.decode().splitlines()])
+            self.page.cell(0, 3).click()
+            rows = []
+            for _ in range(79):
+                self.page.key(Keys.DOWN)
+                rows.append(self.page.js("return document.activeElement.dataset.row"))
+            self.assertEqual(rows, [str(row) for row in range(1, 80)], width)
+
     def test_nothing_is_cut_at_360_px(self):
         self.assert_nothing_cut(360)
 
