@@ -8,6 +8,7 @@
 // zt_info() tells the models, their files and the map's shape once. The list's text and the image
 // come as the bytes themselves, and only when the page asks for them (to download them).
 #include "convert/models.hpp"
+#include "web/channel_card.hpp"
 #include "web/csv_table.hpp"
 #include "web/explanations.hpp"
 #include "web/image_view.hpp"
@@ -183,6 +184,15 @@ public:
     void image_report();
 
     [[nodiscard]] const std::string& list_text() const { return editor_.document().text(); }
+    // The channel card of the list as it stands (see web/channel_card.hpp).
+    void card()
+    {
+        if (!analysis_) {
+            analyse();
+        }
+        result = card_json(channel_card(editor_.document(), *analysis_), model_.name, list_name(),
+                           model_.image_file, quiet_ ? std::string() : analysis_->counts_line);
+    }
     void table_text(std::string_view separator, bool header)
     {
         result = csv_of(editor_.document(), separator_named(separator), header);
@@ -687,6 +697,10 @@ ZT_EXPORT void zt_list_text()
 ZT_EXPORT void zt_table_text(const char* separator, std::size_t size, int header)
 {
     page().table_text(text_at(separator, size), header != 0);
+}
+ZT_EXPORT void zt_card()
+{
+    page().card();
 }
 ZT_EXPORT void zt_image()
 {

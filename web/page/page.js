@@ -18,7 +18,7 @@
   const pending = new Map();
   // The requests that leave the rows as they are, so that a cell being typed in keeps its text.
   const KEEP_TYPING = ['setCell', 'view', 'downloads', 'table', 'tabSeparated', 'markSaved',
-    'problemAfter'];
+    'problemAfter', 'card'];
   let nextId = 1;
   let active = 0; // operations under way, reading files included
   const timings = [];
@@ -258,6 +258,9 @@
       if (cell < 3) input.inputMode = 'numeric';
       const problem = td.appendChild(document.createElement('span'));
       problem.className = 'cell-problem';
+      if (cell === 3) { // the remark, wrapped whole behind its field (one line) while not in it
+        td.insertBefore(document.createElement('span'), input).className = 'cell-whole';
+      }
       return input;
     });
     const check = tr.appendChild(document.createElement('td'));
@@ -344,6 +347,7 @@
     item.cells.forEach((text, cell) => {
       const input = tr.inputs[cell];
       if (input !== typing && input.value !== text) input.value = text;
+      if (input.previousElementSibling) set(input.previousElementSibling, 'textContent', input.value);
       const problem = item.problems[cell];
       const note = input.nextElementSibling;
       set(note, 'textContent', problem);
@@ -658,7 +662,8 @@
       link.dataset.stale = '1';
     }
     clearTimeout(pauseTimer);
-    pauseTimer = setTimeout(makeFiles, PAUSE_MS);
+    pauseTimer = setTimeout(() => { makeFiles(); makeCard(); }, PAUSE_MS);
+    $('card').classList.add('stale'); // until it is made of this list
     if (!document.body.dataset.ready) document.body.dataset.ready = '1';
   }
 
@@ -1085,6 +1090,59 @@
   });
 
   window.addEventListener('resize', scheduleView);
+
+  // --- The channel card, printed for the bench: its rows and checksums are the module's card
+  // of the list. It is made when typing pauses, and before "Print channel card" or Ctrl+P
+  // prints; printed from the browser's menu before it is made anew, it says it is not of the
+  // list as it stands, and prints no rows.
+  function fillCard(card) {
+    const cell = (text, number) => {
+      const td = document.createElement('td');
+      td.textContent = text;
+      if (number) td.className = 'number';
+      return td;
+    };
+    $('card-model').textContent = card.model;
+    $('card-list').textContent = card.listName;
+    $('card-image').textContent = `${card.imageFile}, ${card.imageSize} bytes`;
+    $('card-crc').textContent = card.crc32;
+    $('card-sum').textContent = `${card.sum} (the bytes added up, modulo 65536)`;
+    $('card-counts').textContent = card.counts;
+    $('card-rows').replaceChildren(...card.rows.map((row) => {
+      const tr = document.createElement('tr');
+      const line = row.replaced ? `${row.line} (replaces ${row.replaced} earlier ` +
+        `${row.replaced === 1 ? 'line' : 'lines'})` : String(row.line);
+      tr.append(cell(row.channel, true), cell(row.first, true), cell(row.second, true),
+        cell(row.remark, false), cell(line, true));
+      return tr;
+    }));
+    $('card-empty').hidden = card.rows.length > 0;
+  }
+
+  function makeCard() {
+    return make('card', () => changes, () => request('card'), (card) => {
+      fillCard(card);
+      $('card').classList.remove('stale');
+    });
+  }
+
+  async function printCard() {
+    await makeCard();
+    $('card-date').textContent = new Date().toLocaleString();
+    window.print();
+  }
+
+  $('print-card').addEventListener('click', printCard);
+  document.addEventListener('keydown', (event) => {
+    if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'p') {
+      event.preventDefault();
+      printCard();
+    }
+  });
+  window.addEventListener('beforeprint', () => {
+    $('card-date').textContent = new Date().toLocaleString();
+    if (made.card !== changes) makeCard();
+  });
 
   // The page's own word on its work, for its tests and anyone curious: when it is done, how
   // long each operation took, from the event to the answer drawn, the downloads made now, and

@@ -93,6 +93,7 @@ const ops = {
     transfer.push(table.buffer);
     return {table};
   },
+  card: () => call(() => core._zt_card()),
   openImage: ({which, bytes, name}) => {
     const outcome = call(() => withFile(bytes, name, (at, size, nameAt, nameSize) =>
       core._zt_open_image(which, at, size, nameAt, nameSize)));

@@ -18,6 +18,7 @@ import base64
 import json
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -25,6 +26,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zlib
 from pathlib import Path
 
 from selenium import webdriver
@@ -1426,11 +1428,361 @@ class Speed(PageTest):
                     f"the table drawn: {', '.join(f'{t:.0f}' for t in opens)} ms")
 
 
+
+# --- Everyone, on every screen: axe-core's WCAG 2.1 A and AA rules, the keyboard alone, and
+# every text a person must read whole where it stands.
+
+AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"]
+AXE_RUN = """
+const [tags, done] = arguments;
+axe.run(document, {runOnly: {type: 'tag', values: tags}, resultTypes: ['violations']})
+  .then(results => done(results.violations.map(v => ({id: v.id, impact: v.impact,
+    nodes: v.nodes.length, first: v.nodes[0].target.join(' '),
+    why: v.nodes[0].failureSummary}))), error => done('failed: ' + error));
+"""
+
+
+class Access(PageTest):
+    """axe-core finds no violation of WCAG 2.1 A and AA in any state the page shows."""
+
+    def setUp(self):
+        self.page.driver.set_window_size(self.width, self.height)
+
+    def violations(self, what):
+        """axe-core's violations on the page as it stands, each told in the figures."""
+        self.page.idle()
+        if not self.page.js("return typeof axe !== 'undefined'"):
+            self.page.js(Path(os.environ["ZT_AXE_CORE"]).read_text(encoding="utf-8"))
+        found = self.page.js_async(AXE_RUN, AXE_TAGS)
+        self.assertIsInstance(found, list, found)
+        summary = ", ".join(f"{v['id']} ({v['nodes']} nodes, first {v['first']})"
+                            for v in found) or "none"
+        self.record(f"axe-core, WCAG 2.1 A and AA, {what}: {summary}")
+        return found
+
+    def assert_no_violation(self, found):
+        self.assertEqual(found, [], "\n".join(f"{v['id']}: {v['first']}: {v['why']}"
+                                               for v in found))
+
+    def test_the_first_visit(self):
+        self.page.js("localStorage.clear()")
+        self.page.driver.refresh()
+        self.page.wait_until("document.body.dataset.ready === '1'")
+        self.page.idle()
+        self.assertFalse(self.page.element("start").get_attribute("hidden"))
+        self.assert_no_violation(self.violations("the first visit"))
+
+    def test_a_list_with_errors_and_a_problem_shown(self):
+        name = "mistakes.prg"
+        self.page.open_list(self.list_file(name, MISTAKE_LISTS[name]))
+        found = self.violations("a list with errors")
+        self.page.press("Next problem")
+        self.assertNotEqual(self.page.text("problem-detail"), "")
+        self.assert_no_violation(found + self.violations("a problem shown"))
+
+    def test_an_image_and_a_diff(self):
+        first = image_of(["1 433125 145000", "7 216000 0"])
+        second = image_of(["1 433125 145000", "7 216125 0", "300 1 2"])
+        self.page.give_file("Open image", self.list_file("a.bin", first))
+        self.assertNotEqual(self.page.text("image-show"), "")
+        found = self.violations("an image")
+        self.page.give_file("Compare with", self.list_file("b.bin", second))
+        self.assertNotEqual(self.page.text("image-diff"), "")
+        self.assert_no_violation(found + self.violations("a diff"))
+
+    def test_a_list_with_errors_at_360_px(self):
+        self.page.driver.set_window_size(360, 800)
+        self.assertEqual(self.page.js("return window.innerWidth"), 360)
+        name = "mistakes.prg"
+        self.page.open_list(self.list_file(name, MISTAKE_LISTS[name]))
+        self.page.press("Next problem")
+        self.assert_no_violation(self.violations("a list with errors and a problem shown, 360 px"))
+
+
+    def test_the_main_job_by_keyboard_alone(self):
+        data = list_of(["1 433125 145000 club", "2 216100 0", "3 433125 145000", "0 1 2"])
+        self.page.driver.refresh()
+        self.page.wait_until("document.body.dataset.ready === '1'")
+        self.page.js("document.getElementById('start').hidden = true; document.activeElement.blur()")
+        # Open a list: the paste box, by Tab, Enter and typing.
+        self.tab_to("document.activeElement.id === 'paste-box' || "
+                    "document.activeElement.parentElement.id === 'paste-box'")
+        self.page.key(Keys.ENTER)
+        self.tab_to("document.activeElement.id === 'paste-text'")
+        for line in data.decode("ascii").splitlines():
+            self.page.key(line, Keys.ENTER)
+        self.tab_to("document.activeElement.id === 'use-pasted'")
+        self.page.key(Keys.ENTER)
+        self.assertEqual(self.page.row_count(), 4)
+        # Edit a cell: the second value of line 2, reached by Tab and Down.
+        self.tab_to("document.activeElement.dataset.cell === '0'")
+        self.page.key(Keys.DOWN)
+        self.page.key(Keys.TAB, Keys.TAB)
+        self.assertEqual(self.page.js("return [document.activeElement.dataset.row, "
+                                      "document.activeElement.dataset.cell]"), ["1", "2"])
+        self.page.key(Keys.END, Keys.BACKSPACE, "125")
+        # Go to the next problem: line 4's error, whose row takes the focus, then round again
+        # to line 2's note.
+        self.tab_to("document.activeElement.id === 'next-problem'")
+        self.page.key(Keys.ENTER)
+        self.assertIn(":4: error:", self.page.text("problem-detail"))
+        self.assertEqual(self.page.js("return document.activeElement.dataset.row"), "3")
+        self.tab_to("document.activeElement.id === 'next-problem'")
+        self.page.key(Keys.ENTER)
+        self.assertIn(":2: note:", self.page.text("problem-detail"))
+        self.assertEqual(self.page.js("return document.activeElement.dataset.row"), "1")
+        # Download the image: its link, by Tab and Enter.
+        self.tab_to("document.activeElement.id === 'download-image'")
+        self.page.key(Keys.ENTER)
+        edited = data.replace(b"2 216100 0\n", b"2 216100 125\n")
+        self.assertEqual(self.page.saved_file("ZT310.bin"), run_ztprog(edited)[0])
+
+    def tab_to(self, condition, shift=False, limit=400):
+        """Presses Tab (or Shift+Tab) until the focus is where `condition` says."""
+        for _ in range(limit):
+            if self.page.js(f"return Boolean({condition})"):
+                return
+            if shift:
+                ActionChains(self.page.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB) \
+                    .key_up(Keys.SHIFT).perform()
+            else:
+                ActionChains(self.page.driver).send_keys(Keys.TAB).perform()
+        raise AssertionError(f"Tab never brought the focus to {condition}")
+
+
+# Every text a person must read, in the page as it stands, that is cut where it stands: wider
+# or taller than its box, or kept on one line (white-space pre or nowrap) or ended by an ellipsis,
+# so that a longer one would be; each remark wider than its cell; each heading word broken
+# across two lines; each note in a cell smaller than 12 px.
+CUT_TEXT = """
+const shown = e => e.getClientRects().length > 0 && getComputedStyle(e).display !== 'none';
+const texts = ['#diagnostics button', '#console [data-index]', '#warnings', '#row-info',
+               '#problem-detail', '#list-rows td.check'];
+const cut = [];
+for (const e of document.querySelectorAll(texts.join(', '))) {
+  if (!shown(e) || !e.textContent) continue;
+  const style = getComputedStyle(e);
+  const tall = style.overflowY !== 'visible' && !/auto|scroll/.test(style.overflowY) &&
+    e.scrollHeight > e.clientHeight + 1;
+  if (e.scrollWidth > e.clientWidth + 1 || tall || style.textOverflow === 'ellipsis' ||
+      /^(pre|nowrap)$/.test(style.whiteSpace)) {
+    cut.push('text: ' + e.textContent.slice(0, 60));
+  }
+}
+for (const e of document.querySelectorAll('#list-rows input[data-cell="3"]')) {
+  if (!shown(e) || e === document.activeElement) continue; // typed in: the field scrolls
+  const whole = e.parentElement.querySelector('.cell-whole');
+  const seen = whole && shown(whole) && whole.textContent === e.value &&
+    getComputedStyle(e).color === 'rgba(0, 0, 0, 0)' ? whole : e;
+  const style = getComputedStyle(seen);
+  if (seen.scrollWidth > seen.clientWidth + 1 || (seen !== e && /^(pre|nowrap)$/.test(style.whiteSpace))) {
+    cut.push('remark: ' + e.value);
+  }
+}
+for (const th of document.querySelectorAll('#list-table thead th')) {
+  if (!shown(th)) continue;
+  if (th.scrollWidth > th.clientWidth + 1) cut.push('heading: ' + th.textContent);
+  const text = th.firstChild;
+  for (const word of text.textContent.matchAll(/\\S+/g)) {
+    const range = document.createRange();
+    range.setStart(text, word.index);
+    range.setEnd(text, word.index + word[0].length);
+    if (range.getClientRects().length !== 1) cut.push('heading word: ' + word[0]);
+  }
+}
+for (const note of document.querySelectorAll('#list-rows .cell-problem')) {
+  if (note.textContent && parseFloat(getComputedStyle(note).fontSize) < 12) {
+    cut.push('note of ' + getComputedStyle(note).fontSize + ': ' + note.textContent);
+  }
+}
+return cut;
+"""
+
+
+class WholeText(PageTest):
+    """At 360 and at 1280 px every diagnostic, remark, echo and standard-error line reads whole."""
+
+    def assert_nothing_cut(self, width):
+        self.page.driver.set_window_size(width, 900)
+        self.assertEqual(self.page.js("return window.innerWidth"), width)
+        self.page.js("document.getElementById('start').hidden = true")
+        found = []
+        for name, data in [("mistakes.prg", MISTAKE_LISTS["mistakes.prg"]),
+                           ("heading.prg", MISTAKE_LISTS["heading.prg"]),
+                           ("ZT310.prg", (EXAMPLES / "ZT310.prg").read_bytes()),
+                           ("long.prg", list_of(["1 433125 145000 " + "a remark longer than any"
+                                                 " remark cell is wide, even on a wide screen"] * 2
+                                                + ["2 216000 0 short"]))]:
+            self.page.open_list(self.list_file(name, data))
+            self.page.type_into(self.page.row_count() - 1, 1, "2161x")  # a note in a cell
+            self.page.press("Next problem")
+            self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
+            found += [f"{name}: {what}" for what in self.page.js(CUT_TEXT)]
+        first = image_of(["1 433125 145000", "7 216000 0"])
+        second = image_of(["1 433125 145000", "7 216125 0", "300 1 2"])
+        self.page.give_file("Open image", self.list_file("a.bin", first))
+        self.page.give_file("Compare with", self.list_file("b.bin", second))
+        found += self.page.js(CUT_TEXT)
+        self.record(f"texts cut at {width} px: {len(found)}" +
+                    "".join(f"\n  {what}" for what in found))
+        self.assertEqual(found, [])
+
+    def test_rows_a_long_remark_makes_taller_are_all_drawn_and_gone_through_by_keys(self):
+        for width in (1280, 360):
+            self.page.driver.set_window_size(width, 900)
+            remark = " ".join(["remark"] * 25)
+            data = list_of([f"{n} {216000 + 125 * n} 0 {remark if n % 3 else 'short'}"
+                            for n in range(1, 81)])
+            self.page.open_list(self.list_file("tall.prg", data))
+            self.assertEqual([row[:4] for row in self.page.rows()],
+                             [line.split(" ", 3) for line in data.decode().splitlines()])
+            self.page.cell(0, 3).click()
+            rows = []
+            for _ in range(79):
+                self.page.key(Keys.DOWN)
+                rows.append(self.page.js("return document.activeElement.dataset.row"))
+            self.assertEqual(rows, [str(row) for row in range(1, 80)], width)
+
+    def test_nothing_is_cut_at_360_px(self):
+        self.assert_nothing_cut(360)
+
+    def test_nothing_is_cut_at_1280_px(self):
+        self.assert_nothing_cut(1280)
+
+
+# --- The channel card, printed to PDF by Chromium and read back by pdftotext.
+
+def pdf_pages(pdf):
+    """The text of each page of `pdf`, as pdftotext lays it out."""
+    with tempfile.TemporaryDirectory(prefix="ztprog-pdf-") as scratch:
+        path = Path(scratch) / "card.pdf"
+        path.write_bytes(pdf)
+        run = subprocess.run(["pdftotext", "-layout", str(path), "-"], capture_output=True,
+                             check=True, timeout=60)
+    return run.stdout.decode("utf-8").split("\f")[:-1]
+
+
+class Card(PageTest):
+    """Printing the page gives the channel card and nothing else of the page."""
+
+    def print_pdf(self, name):
+        from selenium.webdriver.common.print_page_options import PrintOptions
+        self.page.wait_until("!document.getElementById('card').classList.contains('stale')")
+        options = PrintOptions()
+        options.background = False
+        pdf = base64.b64decode(self.page.driver.print_page(options))
+        OUTPUT.mkdir(parents=True, exist_ok=True)
+        (OUTPUT / name).write_bytes(pdf)
+        return pdf
+
+    def controls_text(self):
+        return self.page.js("""
+          return [...document.querySelectorAll('button, a, summary')]
+            .map(e => e.textContent.trim()).filter(t => t);""")
+
+    def test_the_card_holds_every_channel_and_the_images_checksums(self):
+        data = (EXAMPLES / "ZT310.prg").read_bytes()
+        self.page.open_list(self.list_file("ZT310.prg", data))
+        pages = pdf_pages(self.print_pdf("card.pdf"))
+        text = "".join(pages)
+        image, _, _ = run_ztprog(data)
+        listed, _ = run_ztimage("list", "ZT310.bin", files={"ZT310.bin": image})
+        remarks = {}
+        for number, line in enumerate(data.decode("latin-1").splitlines(), 1):
+            words = line.split()
+            remarks[words[0]] = (" ".join(words[3:]), number)
+        lines = [" ".join(line.split()) for line in text.splitlines()]
+        channels = listed.splitlines()
+        self.assertEqual(len(channels), 40)
+        for entry in channels:
+            channel = entry.split()[0]
+            remark, number = remarks[channel]
+            row = " ".join([entry] + ([remark] if remark else []) + [str(number)])
+            self.assertIn(row, lines)
+        self.assertIn(f"CRC-32 {zlib.crc32(image):08X}", lines)
+        self.assertIn(f"Sum of bytes {sum(image) % 65536:04X} (the bytes added up, modulo 65536)",
+                      lines)
+        self.assertIn("Model ZT310", lines)
+        self.assertIn("List ZT310.prg", lines)
+        self.assertIn(f"Image ZT310.bin, {len(image)} bytes", lines)
+        for control in self.controls_text():
+            self.assertNotIn(control, text)
+
+    def test_no_row_is_cut_across_two_pages(self):
+        words = " ".join(["bench"] * 60)  # rows of several lines, which a page break would cut
+        data = list_of([f"{n} {216000 + 125 * n} {125 * n} begin{n} {words} end{n}"
+                        for n in range(1, 257)])
+        self.page.open_list(self.list_file("long.prg", data))
+        pages = pdf_pages(self.print_pdf("card-long.pdf"))
+        self.assertGreater(len(pages), 2)
+        for n in range(1, 257):
+            begins = [i for i, page in enumerate(pages) if re.search(rf"\bbegin{n}\b", page)]
+            ends = [i for i, page in enumerate(pages) if re.search(rf"\bend{n}\b", page)]
+            self.assertEqual((len(begins), begins), (1, ends), n)
+        for page in pages:
+            self.assertIn("Channel", page.split("begin")[0])  # the headings on every page
+
+    def test_the_card_is_black_on_white(self):
+        self.page.open_list(EXAMPLES / "ZT310.prg")
+        self.page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        try:
+            colours = self.page.js("""
+              const seen = new Set();
+              for (const e of [document.getElementById('card'),
+                               ...document.querySelectorAll('#card *')]) {
+                const style = getComputedStyle(e);
+                if (style.display === 'none') continue;
+                seen.add('color ' + style.color);
+                seen.add('background ' + style.backgroundColor);
+                seen.add('border ' + style.borderTopColor);
+              }
+              return [...seen].sort();""")
+            shown = self.page.js("""
+              return [...document.body.children].filter(e => getComputedStyle(e).display !== 'none')
+                .map(e => e.id);""")
+        finally:
+            self.page.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        self.assertEqual(colours, ["background rgba(0, 0, 0, 0)", "border rgb(0, 0, 0)",
+                                   "color rgb(0, 0, 0)"])
+        self.assertEqual(shown, ["card"])
+
+    def test_printed_right_after_an_edit_the_card_never_shows_the_list_before_it(self):
+        self.page.open_list(self.list_file("one.prg", list_of(["5 433125 0 before"])))
+        self.print_pdf("card-before.pdf")
+        self.page.js_async("""
+          const done = arguments[0];
+          const input = document.querySelector('#list-rows tr[data-row="0"] input[data-cell="3"]');
+          input.focus();
+          input.value = 'after';
+          input.dispatchEvent(new Event('input', {bubbles: true}));
+          ztPage.whenIdle().then(done);""")
+        pdf = base64.b64decode(self.page.driver.print_page())  # at once: the card may be stale
+        text = " ".join("".join(pdf_pages(pdf)).split())
+        self.assertNotIn("before", text)
+        stale = "This card is not of the list as it now stands: close the print and print again."
+        self.assertTrue(("5 433125 0 after 1" in text) != (stale in text), text)
+
+    def test_the_print_button_and_ctrl_p_make_the_card_then_print(self):
+        self.page.open_list(self.list_file("two.prg", list_of(["5 433125 0 first",
+                                                                "5 216000 125 second"])))
+        self.page.js("window.printed = 0; window.print = () => { window.printed += 1; };")
+        self.page.press("Print channel card")
+        self.page.wait_until("window.printed === 1")
+        self.assertEqual(self.page.text("card-rows"), "5216000125second2 (replaces 1 earlier line)")
+        self.page.type_into(1, 3, "changed")
+        self.page.chord(Keys.CONTROL, "p")
+        self.page.wait_until("window.printed === 2")
+        self.assertEqual(self.page.text("card-rows"), "5216000125changed2 (replaces 1 earlier line)")
+        self.assertFalse(self.page.js(
+            "return document.getElementById('card').classList.contains('stale')"))
+        self.assertNotEqual(self.page.text("card-date"), "")
+
+
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
                               "Words", "Phone",
-                              "Images", "BadInput", "Network", "Layout", "Speed"]
+                              "Images", "BadInput", "Network", "Layout", "Speed", "Access", "WholeText", "Card"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)

@@ -1,0 +1,98 @@
+#include "web/channel_card.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zt::web {
+namespace {
+
+std::span<const std::uint8_t> bytes_of(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(ChannelCard, TheCrcIsZipsAndTheSumWrapsAt65536)
+{
+    std::string every_byte;
+    for (int b = 0; b < 256; ++b) {
+        every_byte += static_cast<char>(b);
+    }
+    struct Case {
+        std::string bytes;
+        std::uint32_t crc;
+        std::uint16_t sum;
+    };
+    const std::vector<Case> cases{
+        {"", 0x00000000u, 0},
+        {"a", 0xE8B7BE43u, 0x61},
+        {"123456789", 0xCBF43926u, 0x01DD},
+        {every_byte, 0x29058C73u, 0x7F80},
+        {std::string(257, '\xFF'), 0xB397B8F6u, 0xFFFF},
+        {std::string(258, '\xFF'), 0xAB6DC091u, 0x00FE},
+        {std::string(4096, '\xFF'), 0xF154670Au, 0xF000}, // a blank image of 256 slots
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(crc32_of(bytes_of(c.bytes)), c.crc) << c.bytes.size() << " bytes";
+        EXPECT_EQ(byte_sum_of(bytes_of(c.bytes)), c.sum) << c.bytes.size() << " bytes";
+    }
+}
+
+TEST(ChannelCard, HoldsEachPlacedSlotInChannelOrderWithTheLineThatGaveIt)
+{
+    ListDocument list;
+    list.assign("7 216000 0 first try\n"
+                "1 433125 145000 club repeater\n"
+                "300 433130 145000\n"
+                "7 216125 0   bench  \n"
+                "\n"
+                "9 433125 0 never read\n");
+    const auto analysis = analyse_list(list, "ZT310.prg", "ZT310");
+    const ChannelCard card = channel_card(list, *analysis);
+    ASSERT_EQ(card.rows.size(), 3u);
+    EXPECT_EQ(card.rows[0].channel, 1u);
+    EXPECT_EQ(card.rows[0].reading, (RecordReading{433125, 145000}));
+    EXPECT_EQ(card.rows[0].line, 2u);
+    EXPECT_EQ(card.rows[0].remark, "club repeater");
+    EXPECT_EQ(card.rows[1].channel, 7u);
+    EXPECT_EQ(card.rows[1].reading, (RecordReading{216125, 0}));
+    EXPECT_EQ(card.rows[1].line, 4u);
+    EXPECT_EQ(card.rows[1].replaced, 1u);
+    EXPECT_EQ(card.rows[1].remark, "bench  ");
+    // What the record reads back as, which is what the device is given.
+    EXPECT_EQ(card.rows[2].channel, 300u);
+    EXPECT_EQ(card.rows[2].reading, (RecordReading{433125, 145000}));
+    EXPECT_EQ(card.rows[2].remark, "");
+    EXPECT_EQ(card.image_size, 300u * 16u);
+    EXPECT_EQ(card.crc32, crc32_of(analysis->image.bytes()));
+    EXPECT_EQ(card.sum, byte_sum_of(analysis->image.bytes()));
+}
+
+TEST(ChannelCard, AnEmptyListIsABlankImageWithNoRows)
+{
+    ListDocument list;
+    const auto analysis = analyse_list(list, "ZT310.prg", "ZT310");
+    const ChannelCard card = channel_card(list, *analysis);
+    EXPECT_TRUE(card.rows.empty());
+    EXPECT_EQ(card.image_size, 4096u);
+    EXPECT_EQ(card.crc32, 0xF154670Au);
+    EXPECT_EQ(card.sum, 0xF000u);
+}
+
+TEST(ChannelCard, ItsJsonNamesEveryFieldAndGivesTheChecksumsInHex)
+{
+    ChannelCard card;
+    card.rows.push_back({5, {433125, -125}, 3, 1, "a \"b\""});
+    card.image_size = 4096;
+    card.crc32 = 0x00ABCDEFu;
+    card.sum = 0x0F0Au;
+    EXPECT_EQ(card_json(card, "ZT870", "plan.prg", "ZT870.bin", "1 entries"),
+              R"({"model":"ZT870","listName":"plan.prg","imageFile":"ZT870.bin",)"
+              R"("counts":"1 entries","imageSize":4096,"crc32":"00ABCDEF","sum":"0F0A",)"
+              R"("rows":[{"channel":5,"first":433125,"second":-125,"line":3,"replaced":1,)"
+              R"("remark":"a \"b\""}]})");
+}
+
+} // namespace
+} // namespace zt::web
