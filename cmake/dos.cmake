@@ -4,7 +4,7 @@
 # nothing of their runtime is linked, platform/dos/ gives what the programs need of one.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
-set(ZT_DOS ON)
+set(ZT_SYSTEM dos)
 
 find_program(CMAKE_CXX_COMPILER NAMES clang++-14 clang++ REQUIRED)
 find_program(ZT_OBJCOPY NAMES llvm-objcopy-14 llvm-objcopy objcopy REQUIRED)

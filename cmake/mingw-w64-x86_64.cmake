@@ -5,6 +5,7 @@
 # with status 53 and no message. Tests run under Wine through CMAKE_CROSSCOMPILING_EMULATOR.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(ZT_SYSTEM windows)
 
 set(ZT_CROSS_TRIPLE x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${ZT_CROSS_TRIPLE}-gcc-posix)
