@@ -79,13 +79,15 @@ File failed_open(std::uint16_t error, const char* name)
     return File();
 }
 
-// Writes all of `bytes` as they are; false when DOS takes fewer (a full disk) or fails.
+// Writes all of `bytes` as they are; false, errno saying why, when DOS fails or takes none (a
+// full disk).
 bool write_all(std::uint16_t handle, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const std::uint16_t count = transfer_size(bytes.size());
         const dos::Answer written = dos::write_file(handle, bytes.data(), count);
         if (written.error != 0 || written.value == 0) {
+            errno = written.error != 0 ? errno_for(written.error) : ENOSPC;
             return false;
         }
         bytes.remove_prefix(written.value);

@@ -26,6 +26,16 @@ transfer_count transfer_size(std::size_t wanted)
     return static_cast<transfer_count>(std::min(wanted, largest_transfer));
 }
 
+// The C runtime refuses to open a directory as it refuses a file it may not open (EACCES): a
+// directory is told as one, as on the other systems. Gives the invalid File.
+File failed_open(File file, const char* name)
+{
+    const int reason = errno;
+    struct stat info {};
+    errno = reason == EACCES && ::stat(name, &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : reason;
+    return file;
+}
+
 } // namespace
 
 File File::open_for_reading(const char* name)
@@ -33,7 +43,7 @@ File File::open_for_reading(const char* name)
     File file(::open(name, O_RDONLY | O_BINARY));
     struct stat info {};
     if (!file.valid()) {
-        return file;
+        return failed_open(std::move(file), name);
     }
     if (::fstat(file.fd(), &info) != 0) {
         const int reason = errno;
@@ -48,7 +58,8 @@ File File::open_for_reading(const char* name)
 
 File File::open_for_update(const char* name)
 {
-    return File(::open(name, O_RDWR | O_CREAT | O_BINARY, 0666));
+    File file(::open(name, O_RDWR | O_CREAT | O_BINARY, 0666));
+    return file.valid() ? std::move(file) : failed_open(std::move(file), name);
 }
 
 bool File::close()
