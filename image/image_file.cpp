@@ -32,6 +32,8 @@ bool ImageBytes::place_record(std::int16_t channel, const ChannelRecord& record)
 void ImageFile::create_blank(const char* name)
 {
     image_.make_blank();
+    failed_ = false;
+    error_ = 0;
     errno = 0;
     file_ = File::open_for_update(name);
     step(file_.valid() && write_image() && shorten_to(file_.fd(), blank_image_size));
@@ -44,8 +46,8 @@ bool ImageFile::place_record(std::int16_t channel, const ChannelRecord& record)
 
 bool ImageFile::close()
 {
-    errno = 0;
     if (!failed_) {
+        errno = 0;
         step(write_image());
     }
     if (file_.valid()) {
