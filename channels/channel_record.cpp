@@ -1,5 +1,7 @@
 #include "channels/channel_record.hpp"
 
+#include "platform/little_endian.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -66,14 +68,7 @@ constexpr std::uint64_t block_word(std::int32_t value)
 
 void encode_into(std::uint8_t* block, std::int32_t value)
 {
-    const std::uint64_t word = block_word(value);
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(block, &word, sizeof word);
-    } else {
-        for (std::size_t i = 0; i < sizeof word; ++i) {
-            block[i] = static_cast<std::uint8_t>(word >> (8 * i));
-        }
-    }
+    store_little_endian_64(block, block_word(value));
 }
 
 } // namespace

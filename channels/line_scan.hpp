@@ -7,6 +7,7 @@
 #pragma once
 
 #include "channels/channel_entry.hpp"
+#include "platform/little_endian.hpp"
 #include "platform/text_bytes.hpp"
 
 #include <array>
@@ -39,20 +40,6 @@ constexpr std::uint64_t gather_digit(std::uint64_t magnitude, int c)
 // values 32. A "-" allows one more (-32768, -2147483648).
 inline constexpr std::array<std::uint64_t, 3> largest_magnitude{32767, 2147483647, 2147483647};
 
-inline std::uint64_t load_little_endian(const char* p)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (unsigned i = 0; i < 8; ++i) {
-            swapped = swapped << 8 | (word >> (8 * i) & 0xFF);
-        }
-        word = swapped;
-    }
-    return word;
-}
-
 // The value of eight digit values, one a byte, the first digit in the lowest byte: pairs, then
 // fours, then the eight combined by multiplying each lane's lower half up.
 constexpr std::uint32_t combine_eight_digits(std::uint64_t v)
@@ -81,7 +68,7 @@ struct DigitRun {
 // digits before it are combined pairwise, then in fours, then in eights.
 inline DigitRun take_up_to_eight_digits(const char* p)
 {
-    std::uint64_t word = load_little_endian(p) ^ 0x3030303030303030u; // digits become 0 to 9
+    std::uint64_t word = load_little_endian_64(p) ^ 0x3030303030303030u; // digits become 0 to 9
     // A byte is no digit when its upper half is set, or when adding 6 sets it (10 to 15). A
     // carry out of such a byte can only spoil the bytes behind it, which are not used.
     const std::uint64_t not_digit = (word | (word + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
@@ -95,12 +82,7 @@ inline DigitRun take_up_to_eight_digits(const char* p)
 // trailing zeros always meets.
 inline DigitRun take_up_to_four_digits(const char* p)
 {
-    std::uint32_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = (word >> 24) | (word >> 8 & 0xFF00u) | (word << 8 & 0xFF0000u) | (word << 24);
-    }
-    word ^= 0x30303030u;
+    std::uint32_t word = load_little_endian_32(p) ^ 0x30303030u;
     const std::uint32_t not_digit = (word | (word + 0x06060606u)) & 0xF0F0F0F0u;
     const auto count =
         static_cast<unsigned>(std::countr_zero(not_digit | std::uint64_t{1} << 32)) / 8; // 1 to 4
@@ -122,18 +104,14 @@ constexpr std::uint32_t digit_mask(std::uint64_t word)
 // The value of the `count` digits at p (1 to 8). REQUIRES: eight readable bytes at p.
 inline std::uint32_t value_of_digits(const char* p, unsigned count)
 {
-    const std::uint64_t v = load_little_endian(p) ^ 0x3030303030303030u;
+    const std::uint64_t v = load_little_endian_64(p) ^ 0x3030303030303030u;
     return combine_eight_digits(v << (8 * (8 - count))); // leading zeros fill the low bytes
 }
 
 // The value of the `count` digits at p (1 to 4). REQUIRES: four readable bytes at p.
 inline std::uint32_t value_of_few_digits(const char* p, unsigned count)
 {
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) {
-        v = (v >> 24) | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | (v << 24);
-    }
+    const std::uint32_t v = load_little_endian_32(p);
     return combine_four_digits((v ^ 0x30303030u) << (8 * (4 - count))); // leading zeros, low
 }
 
@@ -154,12 +132,9 @@ inline constexpr std::size_t simple_line_window = 24;
 // at p.
 inline const char* scan_simple_line(const char* p, std::array<std::uint32_t, 3>& numbers)
 {
-    if constexpr (std::endian::native != std::endian::little) {
-        return nullptr;
-    }
-    const std::uint64_t w0 = load_little_endian(p);
-    const std::uint64_t w1 = load_little_endian(p + 8);
-    const std::uint64_t w2 = load_little_endian(p + 16);
+    const std::uint64_t w0 = load_little_endian_64(p);
+    const std::uint64_t w1 = load_little_endian_64(p + 8);
+    const std::uint64_t w2 = load_little_endian_64(p + 16);
     if (((w0 | w1 | w2) & 0x8080808080808080u) != 0) [[unlikely]] {
         return nullptr;
     }

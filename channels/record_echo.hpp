@@ -5,6 +5,7 @@
 
 #include "channels/channel_record.hpp"
 #include "platform/buffered_writer.hpp"
+#include "platform/little_endian.hpp"
 
 #include <array>
 #include <bit>
@@ -40,12 +41,12 @@ inline void write_record_groups(char* out, const ChannelRecord& record)
     const std::span<const std::uint8_t, size> bytes(record);
     constexpr std::uint64_t upper_nibbles = 0xF0F0F0F0F0F0F0F0u;
     std::array<std::uint64_t, size / 8> words{};
-    std::memcpy(words.data(), bytes.data(), size);
     std::uint64_t all = upper_nibbles;
-    for (const std::uint64_t word : words) {
-        all &= word;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        words[w] = load_little_endian_64(bytes.data() + 8 * w); // byte 8w lowest
+        all &= words[w];
     }
-    if (std::endian::native == std::endian::little && all == upper_nibbles) {
+    if (all == upper_nibbles) {
         for (std::size_t w = 0; w < words.size(); ++w) {
             // Each 16-bit lane's low byte becomes its two low nibbles, the lower byte's lowest.
             std::uint64_t pairs = words[w] & ~upper_nibbles;

@@ -8,6 +8,7 @@
 # through the same emulator (ZT_PROGRAM_LAUNCHER in tests/CMakeLists.txt).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(ZT_SYSTEM posix)
 
 set(ZT_CROSS_TRIPLE aarch64-linux-gnu)
 set(CMAKE_C_COMPILER ${ZT_CROSS_TRIPLE}-gcc)

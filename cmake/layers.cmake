@@ -26,4 +26,8 @@ function(zt_add_layer target folder)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${zt_include_root_dir})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE zt_warnings)
+  # A toolchain that builds for size may name the layers of the hot loop to build for speed.
+  if(target IN_LIST ZT_FAST_LAYERS)
+    target_compile_options(${target} PRIVATE ${ZT_FAST_OPTIONS})
+  endif()
 endfunction()

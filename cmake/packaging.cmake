@@ -134,7 +134,7 @@ else()
   # CPack asks dpkg for the architecture, which is the build machine's: a cross build names its
   # own in Debian's words.
   if(CMAKE_CROSSCOMPILING)
-    set(zt_debian_architectures aarch64 arm64 x86_64 amd64)
+    set(zt_debian_architectures aarch64 arm64 x86_64 amd64 s390x s390x)
     list(FIND zt_debian_architectures "${CMAKE_SYSTEM_PROCESSOR}" zt_at)
     if(zt_at LESS 0)
       message(FATAL_ERROR "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")

@@ -1,6 +1,7 @@
 #include "image/image_file.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace zt {
 
@@ -31,8 +32,11 @@ bool ImageBytes::place_record(std::int16_t channel, const ChannelRecord& record)
 void ImageFile::create_blank(const char* name)
 {
     image_.make_blank();
+    failed_ = false;
+    error_ = 0;
+    errno = 0;
     file_ = File::open_for_update(name);
-    failed_ = !file_.valid() || !write_image() || !shorten_to(file_.fd(), blank_image_size);
+    step(file_.valid() && write_image() && shorten_to(file_.fd(), blank_image_size));
 }
 
 bool ImageFile::place_record(std::int16_t channel, const ChannelRecord& record)
@@ -43,12 +47,23 @@ bool ImageFile::place_record(std::int16_t channel, const ChannelRecord& record)
 bool ImageFile::close()
 {
     if (!failed_) {
-        failed_ = !write_image();
+        errno = 0;
+        step(write_image());
     }
-    if (file_.valid() && !file_.close()) {
-        failed_ = true;
+    if (file_.valid()) {
+        errno = 0;
+        step(file_.close());
     }
     return !failed_;
+}
+
+bool ImageFile::step(bool done)
+{
+    if (!done && !failed_) {
+        failed_ = true;
+        error_ = errno != 0 ? errno : EIO;
+    }
+    return done;
 }
 
 bool ImageFile::write_image()

@@ -45,15 +45,21 @@ public:
     // Writes the image out and closes the file. False when any step since create_blank failed,
     // the creation and the close included: the file on disk cannot be trusted then.
     bool close();
+    // Why the first step that failed did: the system's errno (EIO where it gave none); 0 while
+    // none failed.
+    [[nodiscard]] int error() const { return error_; }
 
     [[nodiscard]] const ImageBytes& image() const { return image_; }
 
 private:
     bool write_image();
+    // Notes `done`; the first step that fails is remembered with its errno. Gives `done`.
+    bool step(bool done);
 
     File file_;
     ImageBytes image_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 } // namespace zt

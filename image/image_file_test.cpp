@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -146,10 +147,17 @@ TEST_F(ImageFileTest, CloseReportsAnImageThatCouldNotBeWritten)
     in_place_of_a_directory.create_blank(path().string().c_str());
     in_place_of_a_directory.place_record(1, record_a);
     EXPECT_FALSE(in_place_of_a_directory.close());
+    EXPECT_EQ(in_place_of_a_directory.error(), EISDIR); // the first step that failed, the open
 
     ImageFile on_a_full_device;
     on_a_full_device.create_blank("/dev/full");
     EXPECT_FALSE(on_a_full_device.close());
+    EXPECT_NE(on_a_full_device.error(), 0); // ENOSPC, or on Windows no such file to open
+
+    ImageFile written;
+    written.create_blank((dir_ / "ZT870.bin").string().c_str());
+    EXPECT_TRUE(written.close());
+    EXPECT_EQ(written.error(), 0);
 }
 
 } // namespace

@@ -179,7 +179,7 @@ TEST(ReadAtMost, ReadsToTheEndOrOneBytePastTheBound)
     }
 }
 
-TEST(Files, ReadingRefusesWhatIsNoFileAndSaysWhy)
+TEST(Files, OpeningRefusesWhatIsNoFileAndSaysWhy)
 {
     const test::ScratchDir dir;
     test::write_file(dir / "ZT310.prg", "3 216000 0\n");
@@ -196,11 +196,10 @@ TEST(Files, ReadingRefusesWhatIsNoFileAndSaysWhy)
     EXPECT_FALSE(File::open_for_reading((dir / "missing.prg").string().c_str()).valid());
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(File::open_for_reading((dir / "ZT870.prg").string().c_str()).valid());
-#ifdef _WIN32
-    EXPECT_EQ(errno, EACCES); // Windows refuses to open a directory at all
-#else
     EXPECT_EQ(errno, EISDIR);
-#endif
+    errno = 0;
+    EXPECT_FALSE(File::open_for_update((dir / "ZT870.prg").string().c_str()).valid());
+    EXPECT_EQ(errno, EISDIR);
 }
 
 TEST(Files, AReadThatFailsIsToldWithTheSystemsReason)

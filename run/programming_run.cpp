@@ -5,7 +5,9 @@
 #include "platform/file_io.hpp"
 #include "platform/text_bytes.hpp"
 
+#include <cerrno>
 #include <string>
+#include <string_view>
 
 namespace zt {
 
@@ -15,6 +17,14 @@ namespace {
 int finish(BufferedWriter& out, BufferedWriter& errors, int status)
 {
     return finish_run(out, errors, status, exit_failure, "");
+}
+
+// The reason beside an "Error ... file" line, on standard error: "ZT310.bin: cannot write:
+// Permission denied".
+void tell_failure(BufferedWriter& errors, std::string_view file, std::string_view what, int error)
+{
+    errors.put_line(std::string(file) + ": cannot " + std::string(what) + ": " +
+                    system_message(error != 0 ? error : EIO));
 }
 
 // Reads the list into the image and closes both. Gives false, having said why on `out`, when
@@ -33,9 +43,11 @@ bool convert(const Model& model, File& list_file, ImageFile& image, BufferedWrit
     const bool written = image.close();
     if (!read_whole) {
         out.put_line("Error reading file: " + std::string(model.list_file));
+        tell_failure(errors, model.list_file, "read", end.ending.error);
     }
     if (!written) {
         out.put_line("Error writing file: " + std::string(model.image_file));
+        tell_failure(errors, model.image_file, "write", image.error());
     }
     return read_whole && written;
 }
@@ -68,8 +80,10 @@ int run_programming(const StandardStreams& streams)
 
     File list_file = File::open_for_reading(list_file_name.c_str());
     if (!list_file.valid()) {
+        const int reason = errno;
         image.close();
         out.put_line("Error opening file: " + list_file_name);
+        tell_failure(errors, list_file_name, "open", reason);
         return finish(out, errors, exit_failure);
     }
     std::uint64_t programmed_count = 0;

@@ -77,6 +77,7 @@ TEST(ZtprogOnDos, AReadOnlyImageIsReportedAndKeepsItsBytes)
     ProgramRun run{.program = ZTPROG_PATH, .directory = dir.path(), .input = "1\r\n"};
     const auto result = run_program(run);
     EXPECT_EQ(result.out, crlf(prompts(1) + two_echoes + "Error writing file: ZT310.bin\n"));
+    EXPECT_EQ(result.err, error_lines("ZT310.bin: cannot write: Permission denied\n"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read_file(dir / "ZT310.bin"), old_image);
 }
@@ -97,6 +98,7 @@ TEST(ZtprogOnDos, AnImageOnAFullDiskIsReportedInsteadOfSuccess)
     run.disk_image = disk;
     const auto result = run_program(run);
     EXPECT_EQ(result.out, crlf(prompts(1) + two_echoes + "Error writing file: ZT310.bin\n"));
+    EXPECT_EQ(result.err, error_lines("ZT310.bin: cannot write: No space left on device\n"));
     EXPECT_EQ(result.status, 1);
 }
 

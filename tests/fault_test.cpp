@@ -154,11 +154,15 @@ void PrintTo(const FaultCase& c, std::ostream* os)
 
 const std::string two_entries = "1 216000 0\n2 216125 125\n";
 
-void expect_not_written(const Scene&, const test::ProgramResult& result)
+// The image was not written, for the system's `reason`, told on standard error.
+auto expect_not_written(std::string reason)
 {
-    EXPECT_EQ(result.out, prompt + echo_of(216000, 0) + echo_of(216125, 125) +
-                              "Error writing file: ZT310.bin\n");
-    EXPECT_EQ(result.status, 1);
+    return [reason](const Scene&, const test::ProgramResult& result) {
+        EXPECT_EQ(result.out, prompt + echo_of(216000, 0) + echo_of(216125, 125) +
+                                  "Error writing file: ZT310.bin\n");
+        EXPECT_EQ(result.err, "ZT310.bin: cannot write: " + reason + "\n");
+        EXPECT_EQ(result.status, 1);
+    };
 }
 
 void expect_no_model(const Scene& scene, const test::ProgramResult& result)
@@ -205,7 +209,7 @@ const std::vector<FaultCase>& fault_cases()
              fs::create_directory(s.dir / "ZT310.bin");
          },
          [](const Scene& s, const test::ProgramResult& r) {
-             expect_not_written(s, r);
+             expect_not_written("Is a directory")(s, r);
              EXPECT_TRUE(fs::is_empty(s.dir / "ZT310.bin"));
          }},
         {"the image is a link to /dev/full",
@@ -213,24 +217,24 @@ const std::vector<FaultCase>& fault_cases()
              s.write_list(two_entries);
              fs::create_symlink("/dev/full", s.dir / "ZT310.bin");
          },
-         expect_not_written},
+         expect_not_written("No space left on device")},
         {"the image name is taken by a named pipe",
          [](Scene& s) {
              s.write_list(two_entries);
              ASSERT_EQ(::mkfifo((s.dir / "ZT310.bin").c_str(), 0600), 0);
          },
-         expect_not_written},
+         expect_not_written("Illegal seek")},
         {"the image is a link into a missing directory",
          [](Scene& s) {
              s.write_list(two_entries);
              fs::create_symlink(s.dir / "missing" / "ZT310.bin", s.dir / "ZT310.bin");
          },
-         expect_not_written},
+         expect_not_written("No such file or directory")},
         {"the list name is taken by a directory",
          [](Scene& s) { fs::create_directory(s.dir / "ZT310.prg"); },
          [](const Scene& s, const test::ProgramResult& r) {
              EXPECT_EQ(r.out, prompt + "Error opening file: ZT310.prg\n");
-             EXPECT_EQ(r.err, "");
+             EXPECT_EQ(r.err, "ZT310.prg: cannot open: Is a directory\n");
              EXPECT_EQ(r.status, 1);
              EXPECT_EQ(s.image(), blank_image);
          }},
@@ -248,7 +252,7 @@ const std::vector<FaultCase>& fault_cases()
          [](Scene& s) { fs::create_symlink("/proc/self/mem", s.dir / "ZT310.prg"); },
          [](const Scene& s, const test::ProgramResult& r) {
              EXPECT_EQ(r.out, prompt + "Error reading file: ZT310.prg\n");
-             EXPECT_EQ(r.err, "");
+             EXPECT_EQ(r.err, "ZT310.prg: cannot read: Input/output error\n");
              EXPECT_EQ(r.status, 1);
              EXPECT_EQ(s.image(), blank_image);
          }},
@@ -260,6 +264,8 @@ const std::vector<FaultCase>& fault_cases()
          [](const Scene&, const test::ProgramResult& r) {
              EXPECT_EQ(r.out, prompt + "Error reading file: ZT310.prg\n"
                                        "Error writing file: ZT310.bin\n");
+             EXPECT_EQ(r.err, "ZT310.prg: cannot read: Input/output error\n"
+                              "ZT310.bin: cannot write: Is a directory\n");
              EXPECT_EQ(r.status, 1);
          }},
         {"standard input is closed",

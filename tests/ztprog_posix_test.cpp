@@ -21,6 +21,7 @@ TEST(ZtprogOnPosix, AnImageOnAFullDiskIsReportedInsteadOfSuccess)
     fs::create_symlink("/dev/full", dir / "ZT870.bin");
     const auto result = run_program({ZTPROG_PATH, {}, dir.path(), "2\n", {}, {}});
     EXPECT_EQ(result.out, prompts(1) + echo(record_216000_0) + "Error writing file: ZT870.bin\n");
+    EXPECT_EQ(result.err, "ZT870.bin: cannot write: No space left on device\n");
     EXPECT_EQ(result.status, 1);
 }
 

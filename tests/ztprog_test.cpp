@@ -181,6 +181,7 @@ std::vector<ZtprogCase> cases_as_written()
          .before = {file("ZT310.bin", std::string(9000, 'x'))},
          .input = "1\n",
          .out = prompts(1) + "Error opening file: ZT310.prg\n",
+         .err = "ZT310.prg: cannot open: No such file or directory\n",
          .status = 1,
          .made = {file("ZT310.bin", blank_image)}},
 
@@ -188,6 +189,7 @@ std::vector<ZtprogCase> cases_as_written()
          .before = {directory("ZT870.prg")},
          .input = "2\n",
          .out = prompts(1) + "Error opening file: ZT870.prg\n",
+         .err = "ZT870.prg: cannot open: Is a directory\n",
          .status = 1,
          .made = {file("ZT870.bin", blank_image)}},
 
@@ -196,12 +198,14 @@ std::vector<ZtprogCase> cases_as_written()
          .input = "1\n",
          .out = prompts(1) + echo(record_216000_0) + echo(record_216125_125) +
                 "Error writing file: ZT310.bin\n",
+         .err = "ZT310.bin: cannot write: Is a directory\n",
          .status = 1},
 
         {.name = "WithNeitherListNorImageOnlyTheListIsNamed",
          .before = {directory("ZT310.bin")},
          .input = "1\n",
          .out = prompts(1) + "Error opening file: ZT310.prg\n",
+         .err = "ZT310.prg: cannot open: No such file or directory\n",
          .status = 1},
 
         {.name = "ChannelsWithoutASlotAreEchoedAndCountedButNotStored",

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -79,13 +80,15 @@ File failed_open(std::uint16_t error, const char* name)
     return File();
 }
 
-// Writes all of `bytes` as they are; false when DOS takes fewer (a full disk) or fails.
+// Writes all of `bytes` as they are; false, errno saying why, when DOS fails or takes none (a
+// full disk).
 bool write_all(std::uint16_t handle, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const std::uint16_t count = transfer_size(bytes.size());
         const dos::Answer written = dos::write_file(handle, bytes.data(), count);
         if (written.error != 0 || written.value == 0) {
+            errno = written.error != 0 ? errno_for(written.error) : ENOSPC;
             return false;
         }
         bytes.remove_prefix(written.value);
@@ -93,25 +96,55 @@ bool write_all(std::uint16_t handle, std::string_view bytes)
     return true;
 }
 
-// Writes `bytes` with each LF as CR LF, a run of plain bytes at a time.
+// On the stack while a block of text is written: half a writer's block of 4 KiB (cmake/dos.cmake).
+constexpr std::size_t text_stage_size = 2048;
+
+// Text with each LF as CR LF, put together in a stage and written a stage at a time: one DOS call
+// for many lines, not one for each line's plain run and another for its CR LF.
+class TextStage {
+public:
+    explicit TextStage(std::uint16_t handle) : handle_(handle) {}
+
+    // Adds `part`, writing out each stage it fills; false when a write fails.
+    bool put(std::string_view part)
+    {
+        while (!part.empty()) {
+            if (used_ == stage_.size() && !flush()) {
+                return false;
+            }
+            const std::size_t n = std::min(part.size(), stage_.size() - used_);
+            std::memcpy(stage_.data() + used_, part.data(), n);
+            used_ += n;
+            part.remove_prefix(n);
+        }
+        return true;
+    }
+    // Writes out what the stage holds; false when the write fails.
+    bool flush()
+    {
+        const std::size_t n = std::exchange(used_, 0);
+        return n == 0 || write_all(handle_, {stage_.data(), n});
+    }
+
+private:
+    std::uint16_t handle_;
+    std::size_t used_ = 0;
+    std::array<char, text_stage_size> stage_;
+};
+
 bool write_text(std::uint16_t handle, std::string_view bytes)
 {
-    constexpr std::string_view line_end = "\r\n";
-    while (!bytes.empty()) {
+    TextStage stage(handle);
+    for (;;) {
         const std::size_t lf = bytes.find('\n');
-        const std::size_t plain = lf == std::string_view::npos ? bytes.size() : lf;
-        if (!write_all(handle, bytes.substr(0, plain))) {
-            return false;
-        }
         if (lf == std::string_view::npos) {
-            return true;
+            return stage.put(bytes) && stage.flush();
         }
-        if (!write_all(handle, line_end)) {
+        if (!stage.put(bytes.substr(0, lf)) || !stage.put("\r\n")) {
             return false;
         }
         bytes.remove_prefix(lf + 1);
     }
-    return true;
 }
 
 bool file_is_disk_file(std::uint16_t handle)

@@ -82,13 +82,13 @@ int* __errno_location()
     return &error_number;
 }
 
+// The forward copies, fills and searches are each one string instruction, which a 386 runs far
+// faster than a loop of the same bytes: ES is DS in the small model, and the start code clears
+// the direction flag. No count reaches 64 Ki in a 64 KiB segment, so CX, SI and DI serve.
 void* memcpy(void* to, const void* from, std::size_t n)
 {
-    auto* d = static_cast<unsigned char*>(to);
-    const auto* s = static_cast<const unsigned char*>(from);
-    while (n-- != 0) {
-        *d++ = *s++;
-    }
+    void* d = to;
+    asm volatile("rep movsb" : "+D"(d), "+S"(from), "+c"(n) : : "memory");
     return to;
 }
 
@@ -107,10 +107,8 @@ void* memmove(void* to, const void* from, std::size_t n)
 
 void* memset(void* to, int value, std::size_t n)
 {
-    auto* d = static_cast<unsigned char*>(to);
-    while (n-- != 0) {
-        *d++ = static_cast<unsigned char>(value);
-    }
+    void* d = to;
+    asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
     return to;
 }
 
@@ -126,15 +124,16 @@ int memcmp(const void* a, const void* b, std::size_t n)
     return 0;
 }
 
+// After the search DI stands one past the byte that stopped it, and ZF says whether it matched.
 void* memchr(const void* p, int value, std::size_t n)
 {
-    const auto* s = static_cast<const unsigned char*>(p);
-    for (; n != 0; --n, ++s) {
-        if (*s == static_cast<unsigned char>(value)) {
-            return const_cast<unsigned char*>(s);
-        }
+    if (n == 0) {
+        return nullptr;
     }
-    return nullptr;
+    const unsigned char* at = static_cast<const unsigned char*>(p);
+    bool found = false;
+    asm volatile("repne scasb" : "+D"(at), "+c"(n), "=@ccz"(found) : "a"(value) : "memory");
+    return found ? const_cast<unsigned char*>(at - 1) : nullptr;
 }
 
 std::size_t strlen(const char* s)

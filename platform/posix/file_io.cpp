@@ -1,3 +1,4 @@
+// Files and descriptors on a POSIX system (and in the browser, whose C library is one).
 #include "platform/file_io.hpp"
 
 #include <algorithm>
@@ -9,27 +10,14 @@
 #include <unistd.h>
 #include <utility>
 
-#ifdef _WIN32
-#include <io.h>
-#endif
-
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-
 namespace zt {
 
 namespace {
 
-// How many bytes one read or write may ask for. The Windows C runtime counts them in an unsigned
-// int and answers in an int; a longer request is served in several turns by the loops above it.
-#ifdef _WIN32
-using transfer_count = unsigned int;
-constexpr auto largest_transfer = static_cast<std::size_t>(std::numeric_limits<int>::max());
-#else
+// How many bytes one read or write may ask for: as many as its answer can count. A longer request
+// is served in several turns by the loops above it.
 using transfer_count = std::size_t;
 constexpr auto largest_transfer = static_cast<std::size_t>(std::numeric_limits<ssize_t>::max());
-#endif
 
 transfer_count transfer_size(std::size_t wanted)
 {
@@ -40,7 +28,7 @@ transfer_count transfer_size(std::size_t wanted)
 
 File File::open_for_reading(const char* name)
 {
-    File file(::open(name, O_RDONLY | O_BINARY));
+    File file(::open(name, O_RDONLY));
     struct stat info {};
     if (!file.valid()) {
         return file;
@@ -58,7 +46,7 @@ File File::open_for_reading(const char* name)
 
 File File::open_for_update(const char* name)
 {
-    return File(::open(name, O_RDWR | O_CREAT | O_BINARY, 0666));
+    return File(::open(name, O_RDWR | O_CREAT, 0666));
 }
 
 bool File::close()
@@ -134,9 +122,7 @@ std::string system_message(int error)
 
 void use_binary_mode([[maybe_unused]] int fd)
 {
-#ifdef _WIN32
-    ::_setmode(fd, O_BINARY);
-#endif
+    // A POSIX system has no text mode: every descriptor passes its bytes as they are.
 }
 
 } // namespace zt
