@@ -741,14 +741,14 @@ TEST_F(Ztimage, DiffGivesAFewLinesForAReadBackWithOneStrayByte)
         {"in channel 1257", 4096 + 1000 * 16, false,
          "channels 257-1256: absent -> blank\n"
          "channel 1257: absent -> malformed (00" +
-             blank_slot +
+             fifteen_ff +
              ")\n"
              "channels 1258-2048: absent -> blank\n"
              "length: 4096 bytes -> 32768 bytes\n"},
         {"in the first slot past the image", 4096, true,
          "channel 2: 216000 0 -> 216000 125\n"
          "channel 257: absent -> malformed (00" +
-             blank_slot +
+             fifteen_ff +
              ")\n"
              "channels 258-2048: absent -> blank\n"
              "length: 4096 bytes -> 32768 bytes\n"},
