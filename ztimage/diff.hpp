@@ -75,7 +75,8 @@ ImageComparison compare_images(std::span<const std::uint8_t> before,
                                const Callback<SlotDifference>& each,
                                std::size_t block_size = image_block_size);
 
-// The same, with the differing slots gathered in a list.
+// The same, with the differing slots gathered in a list; their bytes lie in `before` and
+// `after` themselves, and stay valid as long as those do.
 ImageDifferences compare_images(std::span<const std::uint8_t> before,
                                 std::span<const std::uint8_t> after,
                                 std::size_t block_size = image_block_size);
