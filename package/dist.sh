@@ -15,9 +15,16 @@
 # are not run here (.ci/run runs them, and .ci/packages checks these files).
 #
 # Needs, on Debian: cmake g++ make dpkg-dev emscripten g++-aarch64-linux-gnu
-# g++-mingw-w64-x86-64-posix groff-base unzip clang lld lib32stdc++-12-dev libc6-dev-i386.
+# g++-mingw-w64-x86-64-posix groff-base unzip clang lld python3 lib32stdc++-12-dev libc6-dev-i386. It
+# looks for each of them before it builds anything, and when any is missing it names the
+# packages in one apt-get line and stops; --check does only that.
 #
-#   bash package/dist.sh
+# It builds with every core (CMAKE_BUILD_PARALLEL_LEVEL, when set, says how many jobs), and the
+# same commit gives the same bytes wherever and whenever it is built: every time in a package is
+# the commit's (SOURCE_DATE_EPOCH, unless set), the archives hold their entries in name order and
+# owned by root (package/repack.py), and no program holds the path of the tree it was built in.
+#
+#   bash package/dist.sh [--check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +32,47 @@ fail() {
   echo "dist: $*" >&2
   exit 1
 }
+
+# What the build runs or reads, each with the Debian package that gives it: a program looked
+# for on the PATH, or a file (the 32-bit C++ headers of the DOS build).
+requirements=(
+  cmake:cmake g++:g++ make:make dpkg-shlibdeps:dpkg-dev em++:emscripten
+  aarch64-linux-gnu-g++:g++-aarch64-linux-gnu x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+  groff:groff-base unzip:unzip clang++:clang ld.lld:lld python3:python3
+  /usr/include/x86_64-linux-gnu/c++/12/32/bits/c++config.h:lib32stdc++-12-dev
+  /usr/include/x86_64-linux-gnu/gnu/stubs-32.h:libc6-dev-i386
+)
+missing_tools=()
+missing_packages=()
+for requirement in "${requirements[@]}"; do
+  what=${requirement%%:*}
+  package=${requirement#*:}
+  if [[ "$what" == /* ]]; then
+    [ -e "$what" ] && continue
+  else
+    command -v "$what" >/dev/null && continue
+  fi
+  missing_tools+=("$what")
+  [[ " ${missing_packages[*]} " == *" $package "* ]] || missing_packages+=("$package")
+done
+if [ ${#missing_tools[@]} -gt 0 ]; then
+  echo "dist: not found: ${missing_tools[*]}" >&2
+  echo "dist: install what is missing (as root, or with sudo), then run bash package/dist.sh again:" >&2
+  echo "apt-get install -y ${missing_packages[*]}" >&2
+  exit 1
+fi
+[ "${1:-}" != --check ] || exit 0
+
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# The commit's time for every time stamp; a tree that is no git checkout keeps what it is given.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+    fail "no SOURCE_DATE_EPOCH and no git commit to take it from"
+fi
+export SOURCE_DATE_EPOCH
+# No program keeps the path of this tree (in an assertion's file name, say).
+export CXXFLAGS="${CXXFLAGS:-} -ffile-prefix-map=$PWD/=" LDFLAGS="${LDFLAGS:-}"
+
 dist=dist
 rm -rf "$dist"
 
@@ -55,6 +103,13 @@ files=(
 )
 for file in "${files[@]}"; do
   [ -f "$file" ] || fail "$file was not made"
+done
+# The archives again, their entries in name order, and the .tar.gz without the folders it
+# shares with other programs (package/repack.py); the .deb's are so already.
+for file in "${files[@]}"; do
+  case "$file" in
+  *.tar.gz | *.zip) python3 package/repack.py "$file" "$SOURCE_DATE_EPOCH" ;;
+  esac
 done
 zip_entries=$(unzip -Z1 "build/package-windows/ztprog-${version}-win64.zip")
 for entry in ztprog.html DOS/ZTPROG.EXE DOS/ZTIMAGE.EXE DOS/README.TXT; do

@@ -23,6 +23,7 @@ const std::string usage = "usage: ztimage show [--raw] IMAGE.bin\n"
                           "       ztimage list IMAGE.bin\n"
                           "       ztimage check LIST.prg\n"
                           "       ztimage diff OLD.bin NEW.bin\n"
+                          "       ztimage sum IMAGE.bin\n"
                           "       ztimage --help | --version\n";
 
 using test::blank_slots;
@@ -348,10 +349,7 @@ TEST_F(Ztimage, DiffComparesImagesOfEveryLength)
         std::string new_image;
         std::string differences;
     };
-    std::string to_2048;
-    for (int channel = 257; channel < 2048; ++channel) {
-        to_2048 += "channel " + std::to_string(channel) + ": absent -> blank\n";
-    }
+    const std::string to_2048 = "channels 257-2047: absent -> blank\n";
     const std::vector<Case> cases = {
         {"the last slot cut short", grown, grown.substr(0, 4104),
          "channel 257: 217000 1125 -> malformed (F9 F0 F0 F0 F0 FC F3 F0)\n"
@@ -361,7 +359,7 @@ TEST_F(Ztimage, DiffComparesImagesOfEveryLength)
         {"one slot shorter", grown, image,
          "channel 257: 217000 1125 -> absent\nlength: 4112 bytes -> 4096 bytes\n"},
         {"three slots longer", image, image + blank_slots(2) + test::slot_of(8, 9),
-         "channel 257: absent -> blank\nchannel 258: absent -> blank\n"
+         "channels 257-258: absent -> blank\n"
          "channel 259: absent -> 217000 1125\nlength: 4096 bytes -> 4144 bytes\n"},
         {"three slots shorter", image + test::slot_of(8, 9) + blank_slots(1) + test::slot_of(0, 0),
          image,
@@ -446,13 +444,8 @@ TEST_F(Ztimage, DiffTakesAReadBackOfTheWholeChip)
          "READBACK.bin: 4096 bytes past the image's end, all blank (0xFF)\n",
          1},
         {"a record past the image", image + blank_slots(255) + test::slot_of(0, 0),
-         [] {
-             std::string lines;
-             for (int channel = 257; channel < 512; ++channel) {
-                 lines += "channel " + std::to_string(channel) + ": absent -> blank\n";
-             }
-             return lines + "channel 512: absent -> 216000 0\nlength: 4096 bytes -> 8192 bytes\n";
-         }(),
+         "channels 257-511: absent -> blank\n"
+         "channel 512: absent -> 216000 0\nlength: 4096 bytes -> 8192 bytes\n",
          1},
         {"shorter than the image", image.substr(0, 4080),
          "channel 256: blank -> absent\nlength: 4096 bytes -> 4080 bytes\n", 1},
@@ -580,7 +573,7 @@ TEST_F(Ztimage, GivesTheSynopsisOfItsManualPage)
         usage_forms.push_back(line);
     }
     EXPECT_EQ(usage_forms, manual_synopsis());
-    EXPECT_EQ(usage_forms.size(), 5u);
+    EXPECT_EQ(usage_forms.size(), 6u);
 }
 
 TEST_F(Ztimage, RefusesABadCommandLineWithTheUsage)
@@ -726,6 +719,113 @@ TEST_F(Ztimage, AFullStandardOutputIsAnError)
         EXPECT_EQ(result.err, test::error_lines("ztimage: standard output: write failed\n"))
             << words[0];
         EXPECT_EQ(result.status, 2) << words[0];
+    }
+}
+
+// A whole-chip read-back with one stray byte far past the image: the blank slots on either side
+// of it are one line each, so the one slot that matters stands out; a slot that differs inside
+// the image keeps a line of its own.
+TEST_F(Ztimage, DiffGivesAFewLinesForAReadBackWithOneStrayByte)
+{
+    write("ZT310.prg", "1 433125 145000\n2 216000 0\n");
+    const std::string image = program();
+    write("ZT310.bin", image);
+    const std::string fifteen_ff = " FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF";
+    struct Case {
+        std::string name;
+        std::size_t stray_at; // in the read-back of 32 KiB
+        bool slot_2_changed;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"in channel 1257", 4096 + 1000 * 16, false,
+         "channels 257-1256: absent -> blank\n"
+         "channel 1257: absent -> malformed (00" +
+             fifteen_ff +
+             ")\n"
+             "channels 1258-2048: absent -> blank\n"
+             "length: 4096 bytes -> 32768 bytes\n"},
+        {"in the first slot past the image", 4096, true,
+         "channel 2: 216000 0 -> 216000 125\n"
+         "channel 257: absent -> malformed (00" +
+             fifteen_ff +
+             ")\n"
+             "channels 258-2048: absent -> blank\n"
+             "length: 4096 bytes -> 32768 bytes\n"},
+        {"in the last byte", 32767, false,
+         "channels 257-2047: absent -> blank\n"
+         "channel 2048: absent -> malformed (" +
+             fifteen_ff.substr(1) +
+             " 00)\n"
+             "length: 4096 bytes -> 32768 bytes\n"},
+        {"in channel 258", 4096 + 16 + 5, false,
+         "channel 257: absent -> blank\n"
+         "channel 258: absent -> malformed (FF FF FF FF FF 00 FF FF FF FF FF FF FF FF FF FF)\n"
+         "channels 259-2048: absent -> blank\n"
+         "length: 4096 bytes -> 32768 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        std::string readback = image + blank_slots(1792);
+        readback[c.stray_at] = '\0';
+        if (c.slot_2_changed) {
+            readback[16] = '\xF1';
+        }
+        write("READBACK.bin", readback);
+        const auto result = run({"diff", "ZT310.bin", "READBACK.bin"});
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+        EXPECT_EQ(result.status, 1) << c.name;
+    }
+}
+
+// sum gives the figures a programmer shows, one a line, for a file and for standard input; the
+// values are those of zlib's crc32() and a plain sum of the bytes (tests/sum_check.py holds them
+// to Python's own on more images).
+TEST_F(Ztimage, SumGivesTheLengthTheSumAndTheCrc32)
+{
+    write("blank.bin", blank_slots(256));
+    write("check.bin", "123456789");
+    write("huge.bin", blank_slots(2048) + "\xFF");
+    struct Case {
+        std::vector<std::string> words;
+        std::string input;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const std::string not_an_image =
+        ": no slot is blank or well-formed; is this a channel image?\n";
+    const std::vector<Case> cases = {
+        {{"sum", "blank.bin"}, "", "length: 4096 bytes\nsum: F000\ncrc32: F154670A\n", "", 0},
+        {{"sum", "-"}, blank_slots(256), "length: 4096 bytes\nsum: F000\ncrc32: F154670A\n", "", 0},
+        {{"sum", "check.bin"},
+         "",
+         "length: 9 bytes\nsum: 01DD\ncrc32: CBF43926\n",
+         "ztimage: check.bin" + not_an_image,
+         0},
+        {{"sum", "-"},
+         std::string(32768, '\0'),
+         "length: 32768 bytes\nsum: 0000\ncrc32: 011FFCA6\n",
+         "ztimage: <stdin>" + not_an_image,
+         0},
+        {{"sum", "huge.bin"},
+         "",
+         "",
+         "ztimage: huge.bin: is longer than any image (32768 bytes)\n",
+         2},
+        {{"sum", "missing.bin"},
+         "",
+         "",
+         "ztimage: missing.bin: cannot read: No such file or directory\n",
+         2},
+        {{"sum"}, "", "", "ztimage: sum takes one image file\n" + usage, 2},
+    };
+    for (const Case& c : cases) {
+        const auto result = run(c.words, c.input);
+        const std::string where = c.words.size() > 1 ? c.words[1] : c.words[0];
+        EXPECT_EQ(result.out, c.out) << where;
+        EXPECT_EQ(result.err, test::error_lines(c.err)) << where;
+        EXPECT_EQ(result.status, c.status) << where;
     }
 }
 

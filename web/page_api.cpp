@@ -16,6 +16,7 @@
 #include "web/list_analysis.hpp"
 #include "web/list_document.hpp"
 #include "web/list_editor.hpp"
+#include "ztimage/sum.hpp"
 
 #include <algorithm>
 #include <array>
@@ -330,6 +331,7 @@ void Page::analyse()
         .field("listFile", model_.list_file)
         .field("tableFile", std::string(model_.name) + std::string(table_suffix))
         .field("imageSlots", a.slots.size())
+        .field("imageSums", sums_text(sums_of(image()))) // as ztimage sum gives them
         .field("crlf", list.line_end() == "\r\n")
         .field("canUndo", editor_.can_undo())
         .field("canRedo", editor_.can_redo())

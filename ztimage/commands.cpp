@@ -4,6 +4,7 @@
 #include "ztimage/diff.hpp"
 #include "ztimage/list.hpp"
 #include "ztimage/show.hpp"
+#include "ztimage/sum.hpp"
 
 #include <algorithm>
 #include <array>
@@ -40,7 +41,12 @@ CommandResult diff(CommandInput& input)
     return {status, after.error(), 1};
 }
 
-constexpr std::array<CommandRow, 4> rows{{
+CommandResult sum(CommandInput& input)
+{
+    return {sum_image(input.images.front().view(), input.out)};
+}
+
+constexpr std::array<CommandRow, 5> rows{{
     {"show", CommandKind::show, "[--raw] IMAGE.bin",
      "the image's slots as a table: channel, first value, second\n"
      "value; --raw adds each slot's 16 bytes",
@@ -54,6 +60,10 @@ constexpr std::array<CommandRow, 4> rows{{
     {"diff", CommandKind::diff, "OLD.bin NEW.bin",
      "every channel whose slot differs, with both readings", Operands::image_streams, 2,
      "diff takes two image files", diff},
+    {"sum", CommandKind::sum, "IMAGE.bin",
+     "the image's length, its sum of bytes and its CRC-32, as a\n"
+     "programmer shows them",
+     Operands::images, 1, "sum takes one image file", sum},
 }};
 
 constexpr std::string_view usage_lead = "usage: ztimage ";

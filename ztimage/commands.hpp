@@ -17,7 +17,7 @@
 
 namespace zt {
 
-enum class CommandKind : std::uint8_t { help, version, show, list, check, diff };
+enum class CommandKind : std::uint8_t { help, version, show, list, check, diff, sum };
 
 // A file given for an image, read whole.
 struct NamedImage {

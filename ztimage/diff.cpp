@@ -159,6 +159,51 @@ std::string reading_or_absent(const std::optional<Slot>& slot)
     return slot ? slot_text(*slot) : "absent";
 }
 
+// Consecutive slots past the end of OLD that are blank in NEW: two or more are one line,
+// "channels 257-1250: absent -> blank", so that a read-back of a whole chip with one stray byte
+// far behind the image gives a few lines, not one for each slot.
+class BlankRun {
+public:
+    [[nodiscard]] bool empty() const { return count_ == 0; }
+    // Begins a run with `slot` when it is such a slot.
+    void start(const SlotDifference& slot)
+    {
+        if (absent_then_blank(slot)) {
+            first_ = slot.channel;
+            count_ = 1;
+        }
+    }
+    // Takes `slot` into the run when it goes on with it; false when it does not.
+    bool extend(const SlotDifference& slot)
+    {
+        if (count_ == 0 || slot.channel != first_ + count_ || !absent_then_blank(slot)) {
+            return false;
+        }
+        ++count_;
+        return true;
+    }
+    // Writes the run's line, and ends it.
+    void write(BufferedWriter& out)
+    {
+        if (count_ == 1) {
+            out.put_line("channel " + std::to_string(first_) + ": absent -> blank");
+        } else if (count_ > 1) {
+            out.put_line("channels " + std::to_string(first_) + "-" +
+                         std::to_string(first_ + count_ - 1) + ": absent -> blank");
+        }
+        count_ = 0;
+    }
+
+private:
+    static bool absent_then_blank(const SlotDifference& slot)
+    {
+        return !slot.before && slot.after && slot.after->kind == SlotKind::blank;
+    }
+
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
 std::string_view chars_of(std::span<const std::uint8_t> bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -209,11 +254,24 @@ ImageDifferences compare_images(std::span<const std::uint8_t> before,
 int diff_images(SlotReader& before, SlotReader& after, std::string_view after_name,
                 BufferedWriter& out)
 {
+    BlankRun run;
     const ImageComparison differences =
-        compare_images(before, after, [&out](const SlotDifference& slot) {
-            out.put_line("channel " + std::to_string(slot.channel) + ": " +
-                         reading_or_absent(slot.before) + " -> " + reading_or_absent(slot.after));
+        compare_images(before, after, [&](const SlotDifference& slot) {
+            if (run.extend(slot)) {
+                return;
+            }
+            run.write(out);
+            run.start(slot);
+            if (run.empty()) {
+                out.put_line("channel " + std::to_string(slot.channel) + ": " +
+                             reading_or_absent(slot.before) + " -> " +
+                             reading_or_absent(slot.after));
+            }
         });
+    run.write(out);
+    if (before.error() != 0 || after.error() != 0) {
+        return 1; // the lengths are those of what was read before the failure
+    }
     if (differences.blank_tail != 0) {
         out.put(after_name);
         out.put_line(": " + count_of(differences.blank_tail, "byte") +

@@ -5,9 +5,12 @@
 //   channel 9: blank -> 216000 0
 //   channel 12: malformed (F0 F0 ...) -> blank
 //   channel 257: absent -> 433125 145000
-//   length: 4096 bytes -> 4112 bytes
+//   channels 258-1250: absent -> blank
+//   channel 1251: absent -> malformed (F0 FF ...)
+//   length: 4096 bytes -> 20016 bytes
 //
-// "absent" is a slot that lies past the end of its file. A read-back of a whole chip is often
+// "absent" is a slot that lies past the end of its file; two or more slots in a row past the
+// end of OLD that are blank in NEW are one line. A read-back of a whole chip is often
 // longer than the image written to it; when every byte of NEW past the end of OLD is blank
 // (0xFF), the image's bytes alone are compared, and one line says what lies behind them:
 //
@@ -72,13 +75,15 @@ ImageComparison compare_images(std::span<const std::uint8_t> before,
                                const Callback<SlotDifference>& each,
                                std::size_t block_size = image_block_size);
 
-// The same, with the differing slots gathered in a list.
+// The same, with the differing slots gathered in a list; their bytes lie in `before` and
+// `after` themselves, and stay valid as long as those do.
 ImageDifferences compare_images(std::span<const std::uint8_t> before,
                                 std::span<const std::uint8_t> after,
                                 std::size_t block_size = image_block_size);
 
 // Writes the differences between the images that `before` and `after` (the file `after_name`)
-// read to `out`. Gives 0 when the two agree, 1 otherwise; nothing of use when a read failed.
+// read to `out`. Gives 0 when the two agree, 1 otherwise; nothing of use when a read failed,
+// and then no line of the lengths, which are only those of the bytes read before the failure.
 int diff_images(SlotReader& before, SlotReader& after, std::string_view after_name,
                 BufferedWriter& out);
 

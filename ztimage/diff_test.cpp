@@ -2,6 +2,7 @@
 
 #include "tests/image_samples.hpp"
 #include "tests/test_support.hpp"
+#include "ztimage/commands.hpp"
 #include "ztimage/text.hpp"
 
 #include <gtest/gtest.h>
@@ -194,18 +195,33 @@ DiffRun whole_image_diff(const std::string& before, const std::string& after)
     const auto text_of = [](const ImageSlots& slots, std::size_t i) {
         return i < slots.size() ? slot_text(slots[i]) : std::string("absent");
     };
-    std::string text;
+    std::vector<std::string> lines;
     int status = 0;
+    std::size_t run = 0; // the slots of the run of "absent -> blank" that ends the lines
     for (std::size_t i = 0; i < std::max(old_slots.size(), new_slots.size()); ++i) {
         const std::string was = text_of(old_slots, i);
         const std::string is = text_of(new_slots, i);
         const bool same =
             i < old_slots.size() && i < new_slots.size() &&
             before.compare(i * slot_size, slot_size, compared, i * slot_size, slot_size) == 0;
-        if (!same) {
-            status = 1;
-            text += "channel " + std::to_string(i + 1) + ": " + was + " -> " + is + "\n";
+        if (same) {
+            run = 0;
+            continue;
         }
+        status = 1;
+        const bool absent_then_blank = was == "absent" && is == "blank";
+        if (absent_then_blank && run != 0) {
+            ++run;
+            lines.back() = "channels " + std::to_string(i + 2 - run) + "-" + std::to_string(i + 1) +
+                           ": absent -> blank\n";
+            continue;
+        }
+        run = absent_then_blank ? 1 : 0;
+        lines.push_back("channel " + std::to_string(i + 1) + ": " + was + " -> " + is + "\n");
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
     }
     if (blank_tail) {
         text += "NEW: " + count_of(after.size() - before.size(), "byte") +
@@ -252,6 +268,15 @@ TEST(DiffImages, GivesTheSameTextInBlocksOfAnySize)
         {"empty", "", ""},
         {"empty before", "", image},
         {"empty after", image, ""},
+        {"a stray byte far past the end", image,
+         image + blank_slots(40) + "\x01" + blank_slots(20).substr(1)},
+        {"a stray byte in the first slot past the end", image,
+         image + "\xFE" + blank_slots(5).substr(1)},
+        {"a stray byte in the last slot past the end", image, image + blank_slots(5) + "\xFE"},
+        {"one blank slot between two records", image,
+         image + placed + blank_slots(1) + other + blank_slots(2) + other},
+        {"blank past the end after a shorter image", image + placed + blank_slots(3),
+         image + "\x01"},
         {"random, grown", test::random_image(random, true), test::random_image(random, true)},
         {"random", test::random_image(random, false), test::random_image(random, false)},
     };
@@ -301,6 +326,117 @@ TEST(DiffImages, StopsAtAFailedReadAndTellsWhichImage)
         EXPECT_EQ(comparison.differing_slots, 1u) << in_after;
         EXPECT_LT(comparison.before_length, image.size()) << in_after;
         EXPECT_LT(comparison.after_length, changed.size()) << in_after;
+    }
+}
+
+// After a failed read the lengths are only those of the bytes read before it: diff writes no
+// line of them, and so nothing that a user could take for the comparison's end.
+TEST(DiffImages, WritesNoLengthsAfterAFailedRead)
+{
+    const std::string image = blank_slots(8);
+    const std::string changed = test::slot_of(1, 1) + blank_slots(7);
+    struct FailureCase {
+        std::string name;
+        std::size_t old_bytes; // how many bytes of OLD are read before its read fails, if it does
+        bool old_fails;
+        std::size_t new_bytes;
+        bool new_fails;
+        std::string text;
+    };
+    const std::vector<FailureCase> cases = {
+        {"OLD fails at once", 0, true, slot_size, false, ""},
+        {"NEW fails at once", image.size(), false, 0, true, ""},
+        {"OLD fails after a slot", slot_size, true, changed.size(), false,
+         "channel 1: blank -> 216125 125\n"},
+        {"NEW fails after two slots", image.size(), false, 2 * slot_size, true,
+         "channel 1: blank -> 216125 125\n"},
+    };
+    for (const FailureCase& c : cases) {
+        for (const std::size_t block : block_sizes) {
+            test::ChunkedSource old_source(std::string_view(image).substr(0, c.old_bytes),
+                                           slot_size, c.old_fails ? EIO : 0);
+            test::ChunkedSource new_source(std::string_view(changed).substr(0, c.new_bytes),
+                                           slot_size, c.new_fails ? EIO : 0);
+            SlotReader old_slots(old_source, block);
+            SlotReader new_slots(new_source, block);
+            StringSink sink;
+            {
+                BufferedWriter out(sink, false);
+                diff_images(old_slots, new_slots, "NEW", out);
+            }
+            // A larger block fails before it hands out the slot read before the failure.
+            if (block <= slot_size) {
+                EXPECT_EQ(sink.text(), c.text) << c.name << ", blocks of " << block;
+            } else {
+                EXPECT_TRUE(c.text.starts_with(sink.text()))
+                    << c.name << ", blocks of " << block << ": " << sink.text();
+            }
+            EXPECT_EQ(old_slots.error(), c.old_fails ? EIO : 0) << c.name;
+            EXPECT_EQ(new_slots.error(), c.new_fails ? EIO : 0) << c.name;
+        }
+    }
+}
+
+// The slots gathered from two images in memory are the images' own bytes, still there when the
+// comparison has returned: none of them points into a block of the readers it used.
+TEST(CompareImages, GathersSlotsWhoseBytesStandInTheImages)
+{
+    const std::string before = test::slot_of(2, 3) + blank_slots(3) + "\x01";
+    const std::string after = test::slot_of(4, 5) + blank_slots(2) + test::slot_of(1, 1) + "\x02" +
+                              blank_slots(2) + test::slot_of(6, 6);
+    const std::string longer = before + blank_slots(3) + "\x05";
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {before, after}, {after, before}, {before, longer}, {longer, before}};
+    for (const auto& [old_image, new_image] : pairs) {
+        for (const std::size_t block : block_sizes) {
+            const ImageDifferences differences =
+                compare_images(bytes_of(old_image), bytes_of(new_image), block);
+            ASSERT_FALSE(differences.slots.empty());
+            for (const SlotDifference& slot : differences.slots) {
+                const std::size_t at = (slot.channel - 1) * slot_size;
+                for (const auto& [side, image] :
+                     {std::pair{&slot.before, &old_image}, std::pair{&slot.after, &new_image}}) {
+                    if (!*side) {
+                        EXPECT_GE(at, image->size()) << slot.channel;
+                        continue;
+                    }
+                    const std::span<const std::uint8_t> bytes = (*side)->bytes;
+                    EXPECT_EQ(bytes.data(), bytes_of(*image).data() + at) << slot.channel;
+                    EXPECT_EQ(test::hex(bytes), test::hex(std::string_view(*image).substr(at, 16)))
+                        << slot.channel << ", blocks of " << block;
+                }
+            }
+        }
+    }
+}
+
+// The diff subcommand names the image whose read failed, OLD or NEW, whichever side of the
+// comparison it was on.
+TEST(DiffCommand, NamesTheImageWhoseReadFailed)
+{
+    const auto& rows = command_rows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const CommandRow& r) { return r.kind == CommandKind::diff; });
+    ASSERT_NE(row, rows.end());
+    const std::string image = blank_slots(8);
+    for (const std::size_t failing : {std::size_t{0}, std::size_t{1}}) {
+        for (const std::size_t read_first : {std::size_t{0}, 3 * slot_size}) {
+            test::ChunkedSource old_source(
+                std::string_view(image).substr(0, failing == 0 ? read_first : image.size()),
+                slot_size, failing == 0 ? EIO : 0);
+            test::ChunkedSource new_source(
+                std::string_view(image).substr(0, failing == 1 ? read_first : image.size()),
+                slot_size, failing == 1 ? EIO : 0);
+            StringSink out_sink;
+            StringSink error_sink;
+            BufferedWriter out(out_sink, false);
+            BufferedWriter errors(error_sink, false);
+            CommandInput input{false, {}, {}, nullptr, {}, out, errors};
+            input.streams = {ImageStream{"OLD", &old_source}, ImageStream{"NEW", &new_source}};
+            const CommandResult result = row->handler(input);
+            EXPECT_EQ(result.read_error, EIO) << failing << " " << read_first;
+            EXPECT_EQ(result.failed_file, failing) << failing << " " << read_first;
+        }
     }
 }
 

@@ -165,16 +165,32 @@ def listed(image):
                    for channel, slot in enumerate(slots(image), start=1) if slot[0] == "placed")
 
 
+def run_line(run):
+    """Two or more slots in a row past the end of OLD, blank in NEW, are one line."""
+    if not run:
+        return ""
+    if len(run) == 1:
+        return f"channel {run[0]}: absent -> blank\n"
+    return f"channels {run[0]}-{run[-1]}: absent -> blank\n"
+
+
 def compared(before, after, after_name):
     tail = len(after) - len(before)
     blank_tail = before and tail > 0 and after[len(before):] == b"\xff" * tail
     if blank_tail:
         after = after[:len(before)]
     lines = ""
+    run = []  # the channels of a run of "absent -> blank" not yet written
     for i in range(max(len(slots(before)), len(slots(after)))):
         if before[16 * i:16 * i + 16] != after[16 * i:16 * i + 16] or 16 * i >= len(after):
-            lines += (f"channel {i + 1}: {slot_words(slot_of(before, i))} -> "
-                      f"{slot_words(slot_of(after, i))}\n")
+            was, now = slot_words(slot_of(before, i)), slot_words(slot_of(after, i))
+            if (was, now) == ("absent", "blank"):
+                run.append(i + 1)
+                continue
+            lines += run_line(run)
+            run = []
+            lines += f"channel {i + 1}: {was} -> {now}\n"
+    lines += run_line(run)
     if blank_tail:
         lines += f"{after_name}: {plural(tail, 'byte')} past the image's end, all blank (0xFF)\n"
     elif tail != 0:

@@ -654,6 +654,7 @@
       `${summary.errors === 1 ? 'error' : 'errors'}: the image is made all the same, as ztprog makes it` : '';
     $('image-note').textContent = `${summary.imageSlots} channels${errors}.`;
     $('image-note').classList.toggle('has-errors', summary.errors > 0);
+    $('image-sums').textContent = summary.imageSums;
     for (const [id, name] of [['download-image', summary.imageFile],
       ['download-list', summary.listFile], ['download-csv', summary.tableFile]]) {
       const link = $(id);

@@ -388,6 +388,7 @@ class Examples(PageTest):
                 self.assertEqual(self.page.diagnostics(), [])
                 self.assert_matches_check(path.name, data)
                 self.assert_matches_ztprog(data, model)
+                self.assert_sums_are_ztimages(self.page.download("download-image"))
                 link = self.page.element("download-image")
                 self.assertEqual(link.text, f"Download {model}.bin")
                 self.assertEqual(link.get_attribute("download"), model + ".bin")
@@ -395,6 +396,14 @@ class Examples(PageTest):
                 self.assertEqual(list_link.text, f"Download {model}.prg")
                 self.assertEqual(self.page.download("download-list"), data)
                 self.assert_map_tells_slots_as_show_does(data, model)
+
+    def assert_sums_are_ztimages(self, image):
+        """Beside the download, the image's figures as ztimage sum gives them, which are
+        zlib's CRC-32 and the plain sum of its bytes."""
+        sums, _ = run_ztimage("sum", "image.bin", files={"image.bin": image})
+        self.assertEqual(self.page.text("image-sums"), sums)
+        self.assertEqual(sums, f"length: {len(image)} bytes\nsum: {sum(image) % 65536:04X}\n"
+                               f"crc32: {zlib.crc32(image):08X}\n")
 
     def assert_map_tells_slots_as_show_does(self, data, model):
         """Moving through the slot map with the keys tells each slot's values as ztimage show
