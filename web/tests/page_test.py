@@ -1778,12 +1778,56 @@ class Card(PageTest):
         self.assertNotEqual(self.page.text("card-date"), "")
 
 
+class Counting(PageTest):
+    """Fill down counts on from the channel as typed, and a step that changes nothing is no
+    Undo press; the verdict of a compare; a table's header row in any words."""
+
+    def select(self, first, last):
+        self.page.cell(first, 0).click()
+        ActionChains(self.page.driver).key_down(Keys.SHIFT).click(
+            self.page.cell(last, 0)).key_up(Keys.SHIFT).perform()
+        self.page.idle()
+
+    def test_fill_down_counts_on_from_the_channel_as_typed(self):
+        for first in ("65535", "4294967295"):
+            with self.subTest(first=first):
+                data = list_of([f"{first} 433125 145000", "1 216000 0", "1 216125 0"])
+                self.page.open_list(self.list_file("count.prg", data))
+                self.select(0, 2)
+                self.page.press("Fill down channels")
+                n = int(first)
+                filled = list_of([f"{first} 433125 145000", f"{n + 1} 216000 0",
+                                  f"{n + 2} 216125 0"])
+                self.assertEqual(self.page.list_bytes(), filled)
+                self.assert_matches_check("count.prg", filled)
+                self.assert_matches_ztprog(filled, "ZT310")
+
+    def test_a_step_that_changes_nothing_is_no_undo_press(self):
+        lines = ["1 433125 145000", "2 216000 0", "3 216125 0"]
+        data = list_of(lines)
+        changed = list_of(lines[:2] + ["3 216125 0 club"])
+        for what in ("own text", "fill of counted channels"):
+            with self.subTest(step=what):
+                self.page.open_list(self.list_file("same.prg", data))
+                self.page.type_into(2, 3, "club")
+                if what == "own text":
+                    self.page.type_into(1, 1, "216000")
+                else:
+                    self.select(0, 2)
+                    self.page.press("Fill down channels")
+                self.assertEqual(self.page.list_bytes(), changed)
+                self.page.press("Undo")  # takes back the remark at once
+                self.assertEqual(self.page.list_bytes(), data)
+
+
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
                               "Words", "Phone",
-                              "Images", "BadInput", "Network", "Layout", "Speed", "Access", "WholeText", "Card"]
+                              "Images", "BadInput", "Network", "Layout", "Speed", "Access", "WholeText", "Card",
+                              "Counting"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
+
