@@ -513,8 +513,8 @@ void Page::open_image(std::size_t which, std::string_view bytes, std::string_vie
     JsonWriter(result).begin_object().field("changed", false).field("image", true).end_object();
 }
 
-// {"name", "size", "show", "compare": {"name", "diff", "channels"}, "slots"} of the opened
-// images.
+// {"name", "size", "show", "compare": {"name", "diff", "verdict", "channels"}, "slots"} of the
+// opened images.
 void Page::image_report()
 {
     result.clear();
@@ -542,6 +542,7 @@ void Page::image_report()
         json.begin_object()
             .field("name", images_[1]->name)
             .field("diff", difference.text)
+            .field("verdict", verdict_of(difference.comparison, image.name, images_[1]->name))
             .key("channels")
             .begin_array();
         for (const std::size_t channel : difference.channels) {

@@ -1049,6 +1049,7 @@
     $('image-names').textContent = compare ?
       `A: ${report.name} (opened), B: ${compare.name} (compared with it).` : `${report.name}.`;
     $('image-show').textContent = report.show;
+    $('image-verdict').textContent = compare ? compare.verdict : '';
     drawMap($('image-map'), $('image-slot-info'), report.slots);
     $('image-diff').textContent = compare ? compare.diff : '';
     $('diff-heading').textContent = compare ?

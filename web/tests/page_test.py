@@ -1819,6 +1819,44 @@ class Counting(PageTest):
                 self.page.press("Undo")  # takes back the remark at once
                 self.assertEqual(self.page.list_bytes(), data)
 
+    def diff_status(self, first, second):
+        """ztimage diff's exit status for the two images: 0 when they agree."""
+        scratch = Scratch()
+        try:
+            a = scratch.file("a.bin", first)
+            b = scratch.file("b.bin", second)
+            return subprocess.run([str(ZTIMAGE), "diff", str(a), str(b)], capture_output=True,
+                                  timeout=60).returncode
+        finally:
+            scratch.remove()
+
+    def test_a_compare_ends_in_a_verdict_of_what_to_do(self):
+        image = image_of(["1 433125 145000", "7 216000 0", "17 1216000 32000"])
+        other = image_of(["1 433125 145000", "7 216125 0"])
+        holds = "says the device holds the image."
+        again = "says the device does not hold the image: burn again and compare again."
+        cases = [
+            ("readback.bin", image + b"\xff" * 28672,
+             "readback.bin holds ZT310.bin: every slot is the same, and the 28672 bytes past "
+             "the image's end are blank. Read back from the device, readback.bin " + holds),
+            ("readback.bin", image[:-16] + b"\x00" * 16,
+             "readback.bin does not hold ZT310.bin: 1 slot differs. Read back from the device, "
+             "readback.bin " + again),
+            ("other.bin", other,
+             "other.bin does not hold ZT310.bin: 2 slots differ. Read back from the device, "
+             "other.bin " + again),
+            ("same.bin", image,
+             "same.bin holds ZT310.bin: every slot is the same. Read back from the device, "
+             "same.bin " + holds),
+        ]
+        self.page.give_file("Open image", self.list_file("ZT310.bin", image))
+        self.assertEqual(self.page.text("image-verdict"), "")
+        for name, second, verdict in cases:
+            with self.subTest(compared=name, verdict=verdict[:40]):
+                self.page.give_file("Compare with", self.list_file(name, second))
+                self.assertEqual(self.page.text("image-message"), "")
+                self.assertEqual(self.page.text("image-verdict"), verdict)
+                self.assertEqual(self.diff_status(image, second) == 0, holds in verdict)
 
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
