@@ -114,6 +114,42 @@ bool is_header(const std::vector<std::string>& fields)
     return first == cell_names[0];
 }
 
+// Whether a field is a whole number as the reader reads one, the blanks around it passed over.
+bool is_number_field(std::string field)
+{
+    field.erase(0, field.find_first_not_of(' '));
+    field.erase(field.find_last_not_of(' ') + 1);
+    return !field.empty() && cell_problem({field, "", "", ""}, 0).empty();
+}
+
+// A first record in words of its own over the record after it: none of its channel and value
+// fields is a number, while all three of the next record's are.
+bool is_header_over(const std::vector<std::string>& first, const std::vector<std::string>& next)
+{
+    if (next.size() < remark_cell ||
+        std::all_of(first.begin(), first.end(), [](const auto& f) { return f.empty(); })) {
+        return false;
+    }
+    for (std::size_t i = 0; i < remark_cell; ++i) {
+        if ((i < first.size() && is_number_field(first[i])) || !is_number_field(next[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& fields, char separator)
+{
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0) {
+            text += separator;
+        }
+        text += fields[i];
+    }
+    return text;
+}
+
 void append_field(std::string& out, std::string_view field, char separator)
 {
     const bool quote =
@@ -146,7 +182,7 @@ void append_record(std::string& out, const RowCells& cells, char separator)
 
 } // namespace
 
-CsvTable table_of_csv(std::string_view text)
+CsvTable table_of_csv(std::string_view text, bool find_header)
 {
     if (text.starts_with(utf8_byte_order_mark)) {
         text.remove_prefix(utf8_byte_order_mark.size()); // as spreadsheets save UTF-8
@@ -154,15 +190,33 @@ CsvTable table_of_csv(std::string_view text)
     CsvTable table;
     table.separator = separator_of(text);
     RecordReader reader(text, table.separator);
+    std::vector<std::string> first;
+    if (!reader.next(first)) {
+        return table;
+    }
     std::vector<std::string> fields;
-    for (bool first = true; reader.next(fields); first = false) {
-        if (first && is_header(fields)) {
-            table.header = true;
-            continue;
-        }
+    bool more = reader.next(fields);
+    if (find_header && !is_header(first) && more && is_header_over(first, fields)) {
+        table.header_in_own_words = joined(first, table.separator);
+    }
+    table.header = find_header && (is_header(first) || !table.header_in_own_words.empty());
+    if (!table.header) {
+        table.rows.push_back(cells_of_fields(first, table.separator));
+    }
+    for (; more; more = reader.next(fields)) {
         table.rows.push_back(cells_of_fields(fields, table.separator));
     }
     return table;
+}
+
+std::string header_taken(const CsvTable& table)
+{
+    if (table.header_in_own_words.empty()) {
+        return {};
+    }
+    return "Took the first row, \"" + table.header_in_own_words +
+           "\", as a header and no line: its channel and value cells are no whole numbers, as "
+           "those of the rows below are.";
 }
 
 std::string csv_of(const ListDocument& list, char separator, bool header)

@@ -923,6 +923,7 @@
 
   function replaced(outcome, text) {
     $('start').hidden = true; // a list of the person's own is here
+    $('header-note').hidden = !(outcome.table && outcome.table.headerTaken);
     showMessage('');
     showStatus(text + (outcome.replacedChanges ? UNDO_HINT : ''));
     current = {row: 0, cell: 0};
@@ -950,9 +951,7 @@
         showMessage('');
         showStatus(`Opened ${file.name} as an image.`);
       } else if (outcome.table) {
-        const {separator, header} = outcome.table;
-        replaced(outcome, `Opened ${file.name} as a table (${separator} separated, ` +
-          `${header ? 'with' : 'without'} a header row): ${summary.rows} lines.`);
+        openedTable(outcome, file.name);
       } else {
         replaced(outcome, `Opened ${file.name}: ${summary.rows} lines.`);
       }
@@ -961,6 +960,23 @@
       document.body.classList.remove('opening');
     });
   }
+
+  let tableName = ''; // the table whose header row the note offers to take as a line
+  function openedTable(outcome, name) {
+    const {separator, header, headerTaken} = outcome.table;
+    tableName = name;
+    replaced(outcome, `Opened ${name} as a table (${separator} separated, ` +
+      `${header ? 'with' : 'without'} a header row): ${summary.rows} lines.`);
+    $('header-taken').textContent = headerTaken;
+  }
+
+  $('header-as-line').addEventListener('click', () => {
+    operation('header as line', performance.now(), async () => {
+      const outcome = await request('headerAsLine');
+      if (outcome.refused) showMessage(outcome.refused);
+      else openedTable(outcome, tableName);
+    });
+  });
 
   $('open-list').addEventListener('change', (event) => {
     const file = event.target.files[0];

@@ -1858,6 +1858,34 @@ class Counting(PageTest):
                 self.assertEqual(self.page.text("image-verdict"), verdict)
                 self.assertEqual(self.diff_status(image, second) == 0, holds in verdict)
 
+    def test_a_header_row_in_words_of_its_own_is_told_and_can_be_a_line(self):
+        table = (b"Kanal;Frequenz 1;Frequenz 2;Bemerkung\r\n1;433125;145000;Club\r\n"
+                 b"2;216000;0;\r\n")
+        headed = b"1 433125 145000 Club\n2 216000 0\n"
+        self.page.open_list(self.list_file("kanal.csv", table))
+        self.assertEqual(self.page.text("message"), "")
+        self.assertEqual(self.page.list_bytes(), headed)
+        self.assert_matches_ztprog(headed, "ZT310")
+        self.assertIn("with a header row", self.page.text("status"))
+        note = self.page.element("header-note")
+        self.assertTrue(note.is_displayed())
+        self.assertEqual(self.page.text("header-taken"),
+                         'Took the first row, "Kanal;Frequenz 1;Frequenz 2;Bemerkung", as a header '
+                         "and no line: its channel and value cells are no whole numbers, as those "
+                         "of the rows below are.")
+        self.page.press("Take it as a line")
+        lined = b"Kanal Frequenz 1 Frequenz 2 Bemerkung\n" + headed
+        self.assertEqual(self.page.list_bytes(), lined)
+        self.assertEqual(self.page.rows()[0][:4], ["Kanal", "Frequenz 1", "Frequenz 2", "Bemerkung"])
+        self.assert_matches_ztprog(lined, "ZT310")
+        self.assertFalse(note.is_displayed())
+        self.assertIn("without a header row", self.page.text("status"))
+        self.page.press("Undo")
+        self.assertEqual(self.page.list_bytes(), headed)
+        # A table whose first row is a line of numbers has no header to take.
+        self.page.open_list(self.list_file("plain.csv", b"1;433125;145000\r\n"))
+        self.assertFalse(note.is_displayed())
+
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
