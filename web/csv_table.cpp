@@ -114,24 +114,31 @@ bool is_header(const std::vector<std::string>& fields)
     return first == cell_names[0];
 }
 
-// Whether a field is a whole number as the reader reads one, the blanks around it passed over.
-bool is_number_field(std::string field)
+// The field without the blanks around it.
+std::string trimmed(std::string field)
 {
     field.erase(0, field.find_first_not_of(' '));
     field.erase(field.find_last_not_of(' ') + 1);
-    return !field.empty() && cell_problem({field, "", "", ""}, 0).empty();
+    return field;
 }
 
-// A first record in words of its own over the record after it: none of its channel and value
-// fields is a number, while all three of the next record's are.
+// Whether a field is a whole number as the reader reads one, the blanks around it passed over.
+bool is_number_field(const std::string& field)
+{
+    const std::string number = trimmed(field);
+    return !number.empty() && cell_problem({number, "", "", ""}, 0).empty();
+}
+
+// A first record in words of its own over the record after it: its channel and value fields
+// all hold text that is no number, while all three of the next record's are numbers. (A row
+// the page writes for a line that is no entry leaves those fields empty.)
 bool is_header_over(const std::vector<std::string>& first, const std::vector<std::string>& next)
 {
-    if (next.size() < remark_cell ||
-        std::all_of(first.begin(), first.end(), [](const auto& f) { return f.empty(); })) {
+    if (first.size() < remark_cell || next.size() < remark_cell) {
         return false;
     }
     for (std::size_t i = 0; i < remark_cell; ++i) {
-        if ((i < first.size() && is_number_field(first[i])) || !is_number_field(next[i])) {
+        if (trimmed(first[i]).empty() || is_number_field(first[i]) || !is_number_field(next[i])) {
             return false;
         }
     }

@@ -9,8 +9,8 @@
 // quotes); a field in double quotes may hold the separator, line ends and quotes written twice.
 // A first record whose first field is "channel" is a header row and no row; a UTF-8 byte-order
 // mark before it is passed over. So is a header in words of its own (`Kanal;Frequenz 1;...`): a
-// first record none of whose channel and value fields is a whole number, not all of its fields
-// empty, over a record whose three are. Fields past the
+// first record whose channel and value fields hold text that is no whole number, over a record
+// whose three are whole numbers. Fields past the
 // fourth stay in the remark, the separator between them. A line end inside a field becomes a
 // blank, as a cell is one line.
 #pragma once

@@ -71,11 +71,13 @@ TEST(CsvTable, TakesAFirstRowInWordsOfItsOwnAsAHeader)
          "Kanal;Frequenz 1;Frequenz 2;Bemerkung"},
         {"Nr,RX,TX\n 7 , 433125,-145000\n", "Nr,RX,TX"},
         {"Kanal\tA\tB\n1\t2\t3\n", "Kanal\tA\tB"},
-        {"My channels\n1,2,3\n", "My channels"},
-        {",,,notes\n1,2,3\n", ",,,notes"},
         {"\"Kanal; Nr\";\"Frequenz\";x\n1;2;3\n", "Kanal; Nr;Frequenz;x"},
-        // A first row with a number among its channel and values is a row, and so is one over
-        // a row that is no entry, a blank first row, and a first row with nothing below it.
+        // A first row with a number or nothing among its channel and values is a row (as the
+        // page writes a line that is no entry), and so is one over a row that is no entry, and
+        // a first row with nothing below it.
+        {"My channels\n1,2,3\n", ""},
+        {",,,notes\n1,2,3\n", ""},
+        {"Kanal, ,x\n1,2,3\n", ""},
         {"Kanal;433125;x\n1;2;3\n", ""},
         {"Kanal;a;b\n1;2;x3\n", ""},
         {"Kanal;a;b\n1;2\n", ""},
@@ -100,6 +102,24 @@ TEST(CsvTable, TakesAFirstRowInWordsOfItsOwnAsAHeader)
     EXPECT_TRUE(own.header);
     EXPECT_EQ(own.header_in_own_words, "");
     EXPECT_FALSE(table_of_csv("channel,first value\n1,2,3\n", false).header);
+}
+
+// The table the page writes without a header keeps a first line that is no entry as a row.
+TEST(CsvTable, AFirstLineThatIsNoEntryIsWrittenAsARowAndReadBackAsOne)
+{
+    for (const std::string text : {"# my channels\n1 2 3\n",
+                                   "\xef\xbb\xbf"
+                                   "1 433125 145000\n2 2 3\n",
+                                   "Kanal Frequenz Ablage\n1 2 3\n"}) {
+        ListDocument list;
+        list.assign(text);
+        for (const char separator : {',', ';', '\t'}) {
+            const CsvTable table = table_of_csv(csv_of(list, separator, false));
+            EXPECT_FALSE(table.header) << text;
+            ASSERT_EQ(table.rows.size(), 2u) << text;
+            EXPECT_EQ(table.rows[0], list.cells(0)) << text;
+        }
+    }
 }
 
 TEST(CsvTable, AListWrittenAndReadBackReadsTheSame)

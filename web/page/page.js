@@ -440,6 +440,7 @@
     if (event.shiftKey) {
       event.preventDefault();
       current = {row, cell};
+      input.focus(); // the keys that follow act from here, on the lines chosen
       redrawRows();
       return;
     }

@@ -1778,9 +1778,10 @@ class Card(PageTest):
         self.assertNotEqual(self.page.text("card-date"), "")
 
 
-class Counting(PageTest):
+class Steps(PageTest):
     """Fill down counts on from the channel as typed, and a step that changes nothing is no
-    Undo press; the verdict of a compare; a table's header row in any words."""
+    Undo press; keys act on the lines chosen, however chosen; the verdict of a compare; a
+    table's header row in any words."""
 
     def select(self, first, last):
         self.page.cell(first, 0).click()
@@ -1886,12 +1887,40 @@ class Counting(PageTest):
         self.page.open_list(self.list_file("plain.csv", b"1;433125;145000\r\n"))
         self.assertFalse(note.is_displayed())
 
+    def test_keys_act_on_the_lines_chosen_by_shift_click_as_by_shift_arrows(self):
+        lines = [f"{i} {216000 + 125 * i} 0" for i in range(1, 7)]
+        L = lines
+        cases = [
+            ((Keys.ALT, Keys.DELETE), L[:1] + L[4:]),
+            ((Keys.ALT, Keys.ARROW_UP), [L[1], L[2], L[3], L[0], L[4], L[5]]),
+            ((Keys.ALT, Keys.ARROW_DOWN), [L[0], L[4], L[1], L[2], L[3], L[5]]),
+        ]
+        for by_keys in (False, True):
+            for chord, expected in cases:
+                with self.subTest(key=chord[1], by_keys=by_keys):
+                    self.page.open_list(self.list_file("chosen.prg", list_of(lines)))
+                    self.page.cell(1, 1).click()
+                    self.page.idle()
+                    if by_keys:
+                        for _ in range(2):
+                            self.page.driver.switch_to.active_element.send_keys(
+                                Keys.SHIFT, Keys.ARROW_DOWN)
+                            self.page.idle()
+                    else:
+                        ActionChains(self.page.driver).key_down(Keys.SHIFT).click(
+                            self.page.cell(3, 1)).key_up(Keys.SHIFT).perform()
+                        self.page.idle()
+                    self.assertIn("3 lines selected.", self.page.text("row-info"))
+                    self.page.driver.switch_to.active_element.send_keys(*chord)
+                    self.page.idle()
+                    self.assertEqual(self.page.list_bytes(), list_of(expected))
+
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
                               "Words", "Phone",
                               "Images", "BadInput", "Network", "Layout", "Speed", "Access", "WholeText", "Card",
-                              "Counting"]
+                              "Steps"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
