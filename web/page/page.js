@@ -636,6 +636,7 @@
     summary = state;
     changes++;
     showProblem(null); // what it said may no longer hold
+    if (summary.list !== headedList) $('header-note').hidden = true; // of another list
     table.total = summary.rows;
     diagnosticsView.total = summary.diagnostics;
     consoleView.total = summary.consoleLines;
@@ -963,9 +964,11 @@
   }
 
   let tableName = ''; // the table whose header row the note offers to take as a line
+  let headedList = 0; // and the list opened from it
   function openedTable(outcome, name) {
     const {separator, header, headerTaken} = outcome.table;
     tableName = name;
+    headedList = headerTaken ? summary.list : 0;
     replaced(outcome, `Opened ${name} as a table (${separator} separated, ` +
       `${header ? 'with' : 'without'} a header row): ${summary.rows} lines.`);
     $('header-taken').textContent = headerTaken;

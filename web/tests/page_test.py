@@ -1883,6 +1883,12 @@ class Steps(PageTest):
         self.assertIn("without a header row", self.page.text("status"))
         self.page.press("Undo")
         self.assertEqual(self.page.list_bytes(), headed)
+        # The note is of the list opened from the table: gone with it.
+        self.page.open_list(self.list_file("kanal.csv", table))
+        self.assertTrue(note.is_displayed())
+        self.page.press("Undo")
+        self.assertEqual(self.page.list_bytes(), headed)
+        self.assertFalse(note.is_displayed())
         # A table whose first row is a line of numbers has no header to take.
         self.page.open_list(self.list_file("plain.csv", b"1;433125;145000\r\n"))
         self.assertFalse(note.is_displayed())
