@@ -114,6 +114,49 @@ bool is_header(const std::vector<std::string>& fields)
     return first == cell_names[0];
 }
 
+// The field without the blanks around it.
+std::string trimmed(std::string field)
+{
+    field.erase(0, field.find_first_not_of(' '));
+    field.erase(field.find_last_not_of(' ') + 1);
+    return field;
+}
+
+// Whether a field is a whole number as the reader reads one, the blanks around it passed over.
+bool is_number_field(const std::string& field)
+{
+    const std::string number = trimmed(field);
+    return !number.empty() && cell_problem({number, "", "", ""}, 0).empty();
+}
+
+// A first record in words of its own over the record after it: its channel and value fields
+// all hold text that is no number, while all three of the next record's are numbers. (A row
+// the page writes for a line that is no entry leaves those fields empty.)
+bool is_header_over(const std::vector<std::string>& first, const std::vector<std::string>& next)
+{
+    if (first.size() < remark_cell || next.size() < remark_cell) {
+        return false;
+    }
+    for (std::size_t i = 0; i < remark_cell; ++i) {
+        if (trimmed(first[i]).empty() || is_number_field(first[i]) || !is_number_field(next[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& fields, char separator)
+{
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0) {
+            text += separator;
+        }
+        text += fields[i];
+    }
+    return text;
+}
+
 void append_field(std::string& out, std::string_view field, char separator)
 {
     const bool quote =
@@ -146,7 +189,7 @@ void append_record(std::string& out, const RowCells& cells, char separator)
 
 } // namespace
 
-CsvTable table_of_csv(std::string_view text)
+CsvTable table_of_csv(std::string_view text, bool find_header)
 {
     if (text.starts_with(utf8_byte_order_mark)) {
         text.remove_prefix(utf8_byte_order_mark.size()); // as spreadsheets save UTF-8
@@ -154,15 +197,33 @@ CsvTable table_of_csv(std::string_view text)
     CsvTable table;
     table.separator = separator_of(text);
     RecordReader reader(text, table.separator);
+    std::vector<std::string> first;
+    if (!reader.next(first)) {
+        return table;
+    }
     std::vector<std::string> fields;
-    for (bool first = true; reader.next(fields); first = false) {
-        if (first && is_header(fields)) {
-            table.header = true;
-            continue;
-        }
+    bool more = reader.next(fields);
+    if (find_header && !is_header(first) && more && is_header_over(first, fields)) {
+        table.header_in_own_words = joined(first, table.separator);
+    }
+    table.header = find_header && (is_header(first) || !table.header_in_own_words.empty());
+    if (!table.header) {
+        table.rows.push_back(cells_of_fields(first, table.separator));
+    }
+    for (; more; more = reader.next(fields)) {
         table.rows.push_back(cells_of_fields(fields, table.separator));
     }
     return table;
+}
+
+std::string header_taken(const CsvTable& table)
+{
+    if (table.header_in_own_words.empty()) {
+        return {};
+    }
+    return "Took the first row, \"" + table.header_in_own_words +
+           "\", as a header and no line: its channel and value cells are no whole numbers, as "
+           "those of the rows below are.";
 }
 
 std::string csv_of(const ListDocument& list, char separator, bool header)

@@ -58,6 +58,70 @@ TEST(CsvTable, ReadsEachSeparatorWithAndWithoutAHeader)
     }
 }
 
+// A header in words of its own: a first record with no number among its channel and value
+// fields, over a record whose three are numbers; taken as a row when asked.
+TEST(CsvTable, TakesAFirstRowInWordsOfItsOwnAsAHeader)
+{
+    struct Case {
+        std::string text;
+        std::string header; // the header's record, or "" for a first row that is a row
+    };
+    const std::vector<Case> cases = {
+        {"Kanal;Frequenz 1;Frequenz 2;Bemerkung\n1;433125;145000;club\n",
+         "Kanal;Frequenz 1;Frequenz 2;Bemerkung"},
+        {"Nr,RX,TX\n 7 , 433125,-145000\n", "Nr,RX,TX"},
+        {"Kanal\tA\tB\n1\t2\t3\n", "Kanal\tA\tB"},
+        {"\"Kanal; Nr\";\"Frequenz\";x\n1;2;3\n", "Kanal; Nr;Frequenz;x"},
+        // A first row with a number or nothing among its channel and values is a row (as the
+        // page writes a line that is no entry), and so is one over a row that is no entry, and
+        // a first row with nothing below it.
+        {"My channels\n1,2,3\n", ""},
+        {",,,notes\n1,2,3\n", ""},
+        {"Kanal, ,x\n1,2,3\n", ""},
+        {"Kanal;433125;x\n1;2;3\n", ""},
+        {"Kanal;a;b\n1;2;x3\n", ""},
+        {"Kanal;a;b\n1;2\n", ""},
+        {";;;\n1;2;3\n", ""},
+        {"Kanal;a;b\n", ""},
+        {"1;2;3\n4;5;6\n", ""},
+    };
+    for (const Case& c : cases) {
+        const CsvTable table = table_of_csv(c.text);
+        EXPECT_EQ(table.header_in_own_words, c.header) << c.text;
+        EXPECT_EQ(table.header, !c.header.empty()) << c.text;
+        const CsvTable lines = table_of_csv(c.text, false);
+        EXPECT_FALSE(lines.header);
+        EXPECT_EQ(lines.rows.size(), table.rows.size() + (c.header.empty() ? 0u : 1u)) << c.text;
+        EXPECT_EQ(header_taken(table).empty(), c.header.empty()) << c.text;
+    }
+    EXPECT_EQ(header_taken(table_of_csv("Kanal;Frequenz 1;Frequenz 2\n1;433125;145000\n")),
+              "Took the first row, \"Kanal;Frequenz 1;Frequenz 2\", as a header and no line: its "
+              "channel and value cells are no whole numbers, as those of the rows below are.");
+    // The header the page writes is no header of the person's own words, and stays a header.
+    const CsvTable own = table_of_csv("channel,first value\n1,2,3\n");
+    EXPECT_TRUE(own.header);
+    EXPECT_EQ(own.header_in_own_words, "");
+    EXPECT_FALSE(table_of_csv("channel,first value\n1,2,3\n", false).header);
+}
+
+// The table the page writes without a header keeps a first line that is no entry as a row.
+TEST(CsvTable, AFirstLineThatIsNoEntryIsWrittenAsARowAndReadBackAsOne)
+{
+    for (const std::string text : {"# my channels\n1 2 3\n",
+                                   "\xef\xbb\xbf"
+                                   "1 433125 145000\n2 2 3\n",
+                                   "Kanal Frequenz Ablage\n1 2 3\n"}) {
+        ListDocument list;
+        list.assign(text);
+        for (const char separator : {',', ';', '\t'}) {
+            const CsvTable table = table_of_csv(csv_of(list, separator, false));
+            EXPECT_FALSE(table.header) << text;
+            ASSERT_EQ(table.rows.size(), 2u) << text;
+            EXPECT_EQ(table.rows[0], list.cells(0)) << text;
+        }
+    }
+}
+
 TEST(CsvTable, AListWrittenAndReadBackReadsTheSame)
 {
     const std::string text = "1 433125 145000   club, \"north\"\n"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "image/image_slots.hpp"
+#include "ztimage/diff.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +30,16 @@ ListedImage listed_image(std::span<const std::uint8_t> image, std::string_view n
 struct ImageDifference {
     std::string text;
     std::vector<std::size_t> channels;
+    ImageComparison comparison;
 };
 ImageDifference image_difference(std::span<const std::uint8_t> before,
                                  std::span<const std::uint8_t> after, std::string_view after_name);
+
+// What a comparison of the image `before` (the file `before_name`) with `after` tells a person
+// to do, in one line: `after` holds the image when every slot is the same and any bytes past the
+// image's end are blank; read back from a device, it says the device holds it, or that the
+// image must be burnt and compared again. Two lists' images are told alike.
+std::string verdict_of(const ImageComparison& comparison, std::string_view before_name,
+                       std::string_view after_name);
 
 } // namespace zt::web

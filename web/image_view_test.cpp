@@ -127,5 +127,50 @@ TEST(ImageView, MarksEveryChannelWhoseSlotDiffers)
     }
 }
 
+// The verdict: the read-back holds the image only when every slot is the same and whatever
+// follows the image is blank; anything else is to be burnt and compared again.
+TEST(ImageView, GivesAVerdictOnTheComparisonInOneLine)
+{
+    const std::string holds = " says the device holds the image.";
+    const std::string again = " says the device does not hold the image: burn again and compare "
+                              "again.";
+    const std::string placed = with_slot(blank_image, 3, test::slot_of(8, 16));
+    struct Case {
+        std::string after;
+        std::string verdict;
+    };
+    const std::vector<Case> cases = {
+        {placed,
+         "B.bin holds A.bin: every slot is the same. Read back from the device, B.bin" + holds},
+        {placed + blank_image,
+         "B.bin holds A.bin: every slot is the same, and the 4096 bytes past the image's end are "
+         "blank. Read back from the device, B.bin" +
+             holds},
+        {placed + blank_slot.substr(0, 1),
+         "B.bin holds A.bin: every slot is the same, and the 1 byte past the image's end is "
+         "blank. Read back from the device, B.bin" +
+             holds},
+        {blank_image,
+         "B.bin does not hold A.bin: 1 slot differs. Read back from the device, B.bin" + again},
+        {with_slot(with_slot(placed, 3, test::slot_of(9, 16)), 200, test::slot_of(1, 1)),
+         "B.bin does not hold A.bin: 2 slots differ. Read back from the device, B.bin" + again},
+        {placed.substr(0, 4080),
+         "B.bin does not hold A.bin: 1 slot differs, and B.bin is 4080 bytes long, A.bin 4096. "
+         "Read back from the device, B.bin" +
+             again},
+        {placed + blank_slot.substr(0, 15) + "x",
+         "B.bin does not hold A.bin: 1 slot differs, and B.bin is 4112 bytes long, A.bin 4096. "
+         "Read back from the device, B.bin" +
+             again},
+    };
+    for (const Case& c : cases) {
+        const ImageDifference difference =
+            image_difference(bytes_of(placed), bytes_of(c.after), "B.bin");
+        const std::string verdict = verdict_of(difference.comparison, "A.bin", "B.bin");
+        EXPECT_EQ(verdict, c.verdict) << difference.text;
+        EXPECT_EQ(verdict.find('\n'), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace zt::web

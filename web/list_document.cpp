@@ -254,6 +254,27 @@ RowsChange ListDocument::apply(RowsChange change)
     return undo;
 }
 
+bool ListDocument::holds(const RowsChange& change) const
+{
+    const std::size_t count = change.rows.typed.size();
+    if (change.count != count || change.at + count > row_count()) {
+        return false;
+    }
+    const std::size_t begin = begin_of(change.at);
+    if (std::string_view(text_).substr(begin, begin_of(change.at + count) - begin) !=
+        change.rows.bytes) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const TypedCells& now = typed_[change.at + i];
+        const TypedCells& then = change.rows.typed[i];
+        if (now != then && (!now || !then || *now != *then)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ListDocument::add_line_to(RowRun& run, std::string_view line, TypedCells typed) const
 {
     run.bytes += missing_end(run.bytes, line_end_);

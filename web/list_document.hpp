@@ -103,6 +103,9 @@ public:
     // before other rows is given a line end; a run put behind a last row that has none takes that
     // row in, and gives it one.
     RowsChange apply(RowsChange change);
+    // Whether the rows that `change` replaces are its rows already, byte for byte and typed
+    // cells alike: applying it would change nothing.
+    [[nodiscard]] bool holds(const RowsChange& change) const;
 
     // A run of rows made of lines, each given the list's line end.
     [[nodiscard]] RowRun run_of_lines(const std::vector<std::string>& lines) const;

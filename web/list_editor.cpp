@@ -10,14 +10,59 @@ namespace zt::web {
 
 namespace {
 
-// The channel that a channel cell gives, when it is a whole number the reader reads.
-std::optional<std::int64_t> channel_of(const std::string& cell)
+// A whole number as typed, however many digits it has: the reader cuts a channel to its low
+// 16 bits, but a fill counts on from what the person sees.
+struct TypedNumber {
+    bool negative = false;
+    std::string digits; // without leading zeros; "0" for zero, which is never negative
+};
+
+// The number a channel cell holds, when it is a whole number the reader reads as a line's first
+// number: a minus, then a plus, each optional, then digits.
+std::optional<TypedNumber> typed_number(const std::string& cell)
 {
-    const LineParts parts = split_line(cell + " 0 0");
-    if (!parts.entry || cell.empty() || cell_problem({cell, "0", "0", ""}, 0) != "") {
+    if (cell.empty() || !split_line(cell + " 0 0").entry ||
+        !cell_problem({cell, "0", "0", ""}, 0).empty()) {
         return std::nullopt;
     }
-    return parts.entry->channel;
+    TypedNumber number;
+    std::size_t at = 0;
+    number.negative = cell[at] == '-';
+    if (number.negative) {
+        ++at;
+    }
+    if (cell[at] == '+') {
+        ++at;
+    }
+    const std::size_t first = cell.find_first_not_of('0', at);
+    number.digits = first == std::string::npos ? "0" : cell.substr(first);
+    number.negative = number.negative && number.digits != "0";
+    return number;
+}
+
+// The number after `number`: one more, toward zero for a negative one.
+void count_on(TypedNumber& number)
+{
+    std::string& digits = number.digits;
+    const char carry = number.negative ? '0' : '9'; // the digit that turns over
+    std::size_t at = digits.size();
+    while (at != 0 && digits[at - 1] == carry) {
+        digits[--at] = number.negative ? '9' : '0';
+    }
+    if (at == 0) {
+        digits.insert(digits.begin(), '1'); // a negative number never turns over every digit
+    } else {
+        digits[at - 1] = static_cast<char>(digits[at - 1] + (number.negative ? -1 : 1));
+    }
+    if (digits.size() > 1 && digits.front() == '0') {
+        digits.erase(digits.begin());
+    }
+    number.negative = number.negative && digits != "0";
+}
+
+std::string text_of(const TypedNumber& number)
+{
+    return number.negative ? "-" + number.digits : number.digits;
 }
 
 } // namespace
@@ -64,13 +109,19 @@ bool ListEditor::is_open(std::uint64_t list, std::size_t row) const
     return list == number_ && row < list_.row_count();
 }
 
-void ListEditor::record(std::variant<RowsChange, WholeList> undo)
+bool ListEditor::record(std::variant<RowsChange, WholeList> undo)
 {
+    const auto* rows = std::get_if<RowsChange>(&undo);
+    if (rows != nullptr && list_.holds(*rows)) {
+        typing_.reset();
+        return false; // the list is as it was: nothing to undo
+    }
     undo_.push_back({std::move(undo), version_});
     redo_.clear();
     version_ = ++versions_made_;
     typing_.reset();
     trim_history();
+    return true;
 }
 
 void ListEditor::trim_history()
@@ -124,12 +175,21 @@ bool ListEditor::set_cell(std::uint64_t list, std::size_t row, std::size_t cell,
     }
     auto [line, typed] = edited_row(row, cell, one_line);
     RowsChange undo = list_.replace_row(row, line, std::move(typed));
-    if (same_typing) {
-        redo_.clear();
-        version_ = ++versions_made_; // the step that began with the first key undoes them all
-    } else {
-        record(std::move(undo));
+    if (!same_typing) {
+        if (record(std::move(undo))) {
+            typing_ = TypingPlace{row, cell, version_};
+        }
+        return true;
     }
+    const auto* began = std::get_if<RowsChange>(&undo_.back().change);
+    if (began != nullptr && list_.holds(*began)) { // typed back to the row as it was
+        version_ = undo_.back().version;
+        undo_.pop_back();
+        typing_.reset();
+        return true;
+    }
+    redo_.clear();
+    version_ = ++versions_made_; // the step that began with the first key undoes them all
     typing_ = TypingPlace{row, cell, version_};
     return true;
 }
@@ -209,7 +269,7 @@ bool ListEditor::fill_down(std::uint64_t list, std::size_t first, std::size_t co
     if (!is_open(list, first) || count < 2 || count > list_.row_count() - first) {
         return false;
     }
-    std::optional<std::int64_t> channel = channel_of(list_.cells(first)[0]);
+    std::optional<TypedNumber> channel = typed_number(list_.cells(first)[0]);
     if (!channel) {
         return false;
     }
@@ -218,7 +278,8 @@ bool ListEditor::fill_down(std::uint64_t list, std::size_t first, std::size_t co
     for (std::size_t row = first + 1; row < first + count; ++row) {
         typing_base_valid_ = list_.typed(row) == nullptr;
         typing_base_ = list_.row(row);
-        auto [line, typed] = edited_row(row, 0, std::to_string(++*channel));
+        count_on(*channel);
+        auto [line, typed] = edited_row(row, 0, text_of(*channel));
         list_.add_edited_row_to(run, row, line, std::move(typed));
     }
     record(list_.apply({first, count, std::move(run)}));

@@ -58,7 +58,10 @@ public:
     // back whether it sorted, and the channels that stand on more than one of those rows.
     bool sort_by_channel(std::uint64_t list, std::size_t entries,
                          std::vector<std::int64_t>& repeated);
-    // Gives each row after `first`, up to first + count, the channel after the one before it.
+    // Gives each row after `first`, up to first + count, the channel after the one before it,
+    // counting on from the first row's channel cell as typed (65535 is followed by 65536, which
+    // the reader cuts to channel 0). A fill that changes nothing, like typing a cell's own text
+    // over it, is no step to undo.
     bool fill_down(std::uint64_t list, std::size_t first, std::size_t count);
 
     bool undo();
@@ -90,7 +93,9 @@ private:
 
     bool replace_document(ListDocument list, std::string_view name, bool from_file);
     [[nodiscard]] bool is_open(std::uint64_t list, std::size_t row) const;
-    void record(std::variant<RowsChange, WholeList> undo);
+    // Keeps `undo` as the newest step, and gives back true, unless the change left the list
+    // as it was.
+    bool record(std::variant<RowsChange, WholeList> undo);
     // Lets the oldest undo steps go until the history is within its bounds; the newest stays.
     void trim_history();
     // Applies `step`'s change and gives back the step that takes it back.

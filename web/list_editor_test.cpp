@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -116,6 +117,81 @@ TEST(ListEditor, SortKeepsTheOrderOfAChannelGivenTwiceAndFillDownCounts)
     EXPECT_FALSE(editor.fill_down(editor.list_number(), 3, 2)); // "x" gives no channel
 }
 
+TEST(ListEditor, FillDownCountsOnFromTheChannelAsTyped)
+{
+    struct Case {
+        std::string first;
+        std::array<std::string, 2> after; // the channels the next two lines are given
+    };
+    const std::vector<Case> cases = {
+        {"65535", {"65536", "65537"}}, // the reader cuts them to 0 and 1: check names them
+        {"32767", {"32768", "32769"}},
+        {"4294967295", {"4294967296", "4294967297"}},
+        {"99999999999999999999", {"100000000000000000000", "100000000000000000001"}},
+        {"-2", {"-1", "0"}},
+        {"-10", {"-9", "-8"}},
+        {"-+100", {"-99", "-98"}},
+        {"-0", {"1", "2"}},
+        {"+9", {"10", "11"}},
+        {"007", {"8", "9"}},
+    };
+    for (const Case& c : cases) {
+        ListEditor editor = editor_of(c.first + " 433125 145000\n1 216000 0\n1 216125 125 club\n");
+        ASSERT_TRUE(editor.fill_down(editor.list_number(), 0, 3)) << c.first;
+        EXPECT_EQ(editor.document().text(), c.first + " 433125 145000\n" + c.after[0] +
+                                                " 216000 0\n" + c.after[1] + " 216125 125 club\n")
+            << c.first;
+    }
+}
+
+// The list's bytes and the cells every row shows.
+std::string shown(const ListEditor& editor)
+{
+    std::string text = editor.document().text();
+    for (std::size_t row = 0; row < editor.document().row_count(); ++row) {
+        for (const std::string& cell : editor.document().cells(row)) {
+            text += '|' + cell;
+        }
+    }
+    return text;
+}
+
+TEST(ListEditor, AStepThatChangesNothingIsNoStepToUndo)
+{
+    const std::string text = "1 433125 145000\n2 216000 0\n3 216125 x\n";
+    using Step = std::function<void(ListEditor&)>;
+    const std::vector<std::pair<std::string, Step>> steps = {
+        {"the cell's own text",
+         [](ListEditor& e) { e.set_cell(e.list_number(), 1, 1, "216000", true); }},
+        {"typed back key by key", [](ListEditor& e) { type(e, 1, 1, "216000"); }},
+        {"an edit typed away again",
+         [](ListEditor& e) {
+             type(e, 0, 3, "club");
+             e.set_cell(e.list_number(), 0, 3, "", false);
+         }},
+        {"a fill of counted channels", [](ListEditor& e) { e.fill_down(e.list_number(), 0, 3); }},
+        {"a sort of sorted lines",
+         [](ListEditor& e) {
+             std::vector<std::int64_t> repeated;
+             e.sort_by_channel(e.list_number(), 3, repeated);
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        ListEditor editor = editor_of(text);
+        step(editor);
+        EXPECT_EQ(editor.document().text(), text) << what;
+        EXPECT_FALSE(editor.has_unsaved_changes()) << what;
+        // Keys typed next are a step of their own, and the first undo takes them back.
+        editor.set_cell(editor.list_number(), 1, 1, "21600", false);
+        editor.set_cell(editor.list_number(), 1, 1, "216001", false);
+        EXPECT_EQ(editor.document().cells(1)[1], "216001") << what;
+        ASSERT_TRUE(editor.undo()) << what;
+        EXPECT_EQ(editor.document().text(), text) << what;
+        ASSERT_TRUE(editor.undo()) << what; // then the opening
+        EXPECT_EQ(editor.document().text(), "") << what;
+    }
+}
+
 TEST(ListEditor, AnEditOfAnotherListIsRefused)
 {
     ListEditor editor = editor_of("1 2 3\n2 3 4\n");
@@ -169,8 +245,9 @@ TEST(ListEditor, AnyRunOfStepsIsUndoneAndRedoneWhole)
             text.pop_back(); // no line end after the last line
         }
         ListEditor editor = editor_of(text);
-        std::size_t steps = 0;
+        std::size_t steps = 0; // those that changed the list: only they are undone
         for (int i = 0; i < 12; ++i) {
+            const std::string before = shown(editor);
             const std::uint64_t list = editor.list_number();
             const std::size_t rows = editor.document().row_count();
             const std::size_t row = rows == 0 ? 0 : random() % rows;
@@ -195,11 +272,13 @@ TEST(ListEditor, AnyRunOfStepsIsUndoneAndRedoneWhole)
                 done = editor.fill_down(list, 0, rows);
                 break;
             }
-            steps += done ? 1u : 0u;
+            steps += done && shown(editor) != before ? 1u : 0u;
         }
         const std::string changed = editor.document().text();
         for (std::size_t i = 0; i < steps; ++i) {
+            const std::string before = shown(editor);
             ASSERT_TRUE(editor.undo()) << round;
+            EXPECT_NE(shown(editor), before) << round; // every undo changes what is shown
         }
         EXPECT_EQ(editor.document().text(), text) << round;
         for (std::size_t i = 0; i < steps; ++i) {

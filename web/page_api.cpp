@@ -159,6 +159,11 @@ public:
 
     void info();
     void open_list(std::string_view bytes, std::string_view name, bool dropped);
+    // Opens a table as the list; with `find_header` false its first row is a line.
+    void open_table(std::string_view bytes, std::string_view name, bool find_header);
+    // Opens the table whose first row was taken as a header in words of its own again, that
+    // row a line, while the list opened from it is open.
+    void header_as_line();
     void new_list() { outcome_of_replacing(editor_.replace({}, {}, false)); }
     void restore(std::string_view bytes, std::string_view name)
     {
@@ -237,6 +242,9 @@ private:
     bool quiet_ = false;               // the diagnostics are not shown
     std::string slots_sent_;           // the slot map as last sent, sent again when it changes
     std::array<std::optional<OpenedImage>, 2> images_;
+    std::uint64_t headed_list_ = 0; // the list opened from a table with a header of its own
+    std::string headed_table_;      // that table's bytes, and its name
+    std::string headed_name_;
 };
 
 void Page::info()
@@ -283,8 +291,17 @@ void Page::open_list(std::string_view bytes, std::string_view name, bool dropped
         outcome_of_replacing(editor_.replace(std::string(bytes), name, true));
         return;
     }
-    const CsvTable table = table_of_csv(bytes);
+    open_table(bytes, name, true);
+}
+
+void Page::open_table(std::string_view bytes, std::string_view name, bool find_header)
+{
+    const CsvTable table = table_of_csv(bytes, find_header);
     const bool had_changes = editor_.replace_with_rows(table.rows, name, true);
+    const bool headed = !table.header_in_own_words.empty();
+    headed_list_ = headed ? editor_.list_number() : 0;
+    headed_table_ = headed ? std::string(bytes) : std::string();
+    headed_name_ = name;
     result.clear();
     JsonWriter(result)
         .begin_object()
@@ -294,8 +311,20 @@ void Page::open_list(std::string_view bytes, std::string_view name, bool dropped
         .begin_object()
         .field("separator", separator_name(table.separator))
         .field("header", table.header)
+        .field("headerTaken", header_taken(table))
         .end_object()
         .end_object();
+}
+
+void Page::header_as_line()
+{
+    if (headed_list_ == 0 || headed_list_ != editor_.list_number()) {
+        refuse("The list opened from that table is no longer open: open the table again.");
+        return;
+    }
+    const std::string bytes = std::move(headed_table_);
+    const std::string name = headed_name_;
+    open_table(bytes, name, false);
 }
 
 void Page::analyse()
@@ -515,8 +544,8 @@ void Page::open_image(std::size_t which, std::string_view bytes, std::string_vie
     JsonWriter(result).begin_object().field("changed", false).field("image", true).end_object();
 }
 
-// {"name", "size", "show", "compare": {"name", "diff", "channels"}, "slots"} of the opened
-// images.
+// {"name", "size", "show", "compare": {"name", "diff", "verdict", "channels"}, "slots"} of the
+// opened images.
 void Page::image_report()
 {
     result.clear();
@@ -544,6 +573,7 @@ void Page::image_report()
         json.begin_object()
             .field("name", images_[1]->name)
             .field("diff", difference.text)
+            .field("verdict", verdict_of(difference.comparison, image.name, images_[1]->name))
             .key("channels")
             .begin_array();
         for (const std::size_t channel : difference.channels) {
@@ -614,6 +644,10 @@ ZT_EXPORT void zt_open_list(const char* data, std::size_t size, const char* name
                             std::size_t name_size, int dropped)
 {
     page().open_list(text_at(data, size), text_at(name, name_size), dropped != 0);
+}
+ZT_EXPORT void zt_header_as_line()
+{
+    page().header_as_line();
 }
 ZT_EXPORT void zt_restore_list(const char* data, std::size_t size, const char* name,
                                std::size_t name_size)

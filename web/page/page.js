@@ -440,6 +440,7 @@
     if (event.shiftKey) {
       event.preventDefault();
       current = {row, cell};
+      input.focus(); // the keys that follow act from here, on the lines chosen
       redrawRows();
       return;
     }
@@ -635,6 +636,7 @@
     summary = state;
     changes++;
     showProblem(null); // what it said may no longer hold
+    if (summary.list !== headedList) $('header-note').hidden = true; // of another list
     table.total = summary.rows;
     diagnosticsView.total = summary.diagnostics;
     consoleView.total = summary.consoleLines;
@@ -924,6 +926,7 @@
 
   function replaced(outcome, text) {
     $('start').hidden = true; // a list of the person's own is here
+    $('header-note').hidden = !(outcome.table && outcome.table.headerTaken);
     showMessage('');
     showStatus(text + (outcome.replacedChanges ? UNDO_HINT : ''));
     current = {row: 0, cell: 0};
@@ -951,9 +954,7 @@
         showMessage('');
         showStatus(`Opened ${file.name} as an image.`);
       } else if (outcome.table) {
-        const {separator, header} = outcome.table;
-        replaced(outcome, `Opened ${file.name} as a table (${separator} separated, ` +
-          `${header ? 'with' : 'without'} a header row): ${summary.rows} lines.`);
+        openedTable(outcome, file.name);
       } else {
         replaced(outcome, `Opened ${file.name}: ${summary.rows} lines.`);
       }
@@ -962,6 +963,25 @@
       document.body.classList.remove('opening');
     });
   }
+
+  let tableName = ''; // the table whose header row the note offers to take as a line
+  let headedList = 0; // and the list opened from it
+  function openedTable(outcome, name) {
+    const {separator, header, headerTaken} = outcome.table;
+    tableName = name;
+    headedList = headerTaken ? summary.list : 0;
+    replaced(outcome, `Opened ${name} as a table (${separator} separated, ` +
+      `${header ? 'with' : 'without'} a header row): ${summary.rows} lines.`);
+    $('header-taken').textContent = headerTaken;
+  }
+
+  $('header-as-line').addEventListener('click', () => {
+    operation('header as line', performance.now(), async () => {
+      const outcome = await request('headerAsLine');
+      if (outcome.refused) showMessage(outcome.refused);
+      else openedTable(outcome, tableName);
+    });
+  });
 
   $('open-list').addEventListener('change', (event) => {
     const file = event.target.files[0];
@@ -1050,6 +1070,7 @@
     $('image-names').textContent = compare ?
       `A: ${report.name} (opened), B: ${compare.name} (compared with it).` : `${report.name}.`;
     $('image-show').textContent = report.show;
+    $('image-verdict').textContent = compare ? compare.verdict : '';
     drawMap($('image-map'), $('image-slot-info'), report.slots);
     $('image-diff').textContent = compare ? compare.diff : '';
     $('diff-heading').textContent = compare ?

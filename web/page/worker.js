@@ -62,6 +62,7 @@ const ops = {
   restoreList: ({bytes, name}) => call(() => withFile(bytes, name, (at, size, nameAt, nameSize) =>
     core._zt_restore_list(at, size, nameAt, nameSize))),
   newList: () => call(() => core._zt_new_list()),
+  headerAsLine: () => call(() => core._zt_header_as_line()),
   setCell: ({list, row, cell, text, fresh}) => call(() =>
     withText(text, (at, size) => core._zt_set_cell(list, row, cell, at, size, fresh ? 1 : 0))),
   pasteRows: ({list, at, text}) => call(() =>

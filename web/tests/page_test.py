@@ -1787,12 +1787,157 @@ class Card(PageTest):
         self.assertNotEqual(self.page.text("card-date"), "")
 
 
+class Steps(PageTest):
+    """Fill down counts on from the channel as typed, and a step that changes nothing is no
+    Undo press; keys act on the lines chosen, however chosen; the verdict of a compare; a
+    table's header row in any words."""
+
+    def select(self, first, last):
+        self.page.cell(first, 0).click()
+        ActionChains(self.page.driver).key_down(Keys.SHIFT).click(
+            self.page.cell(last, 0)).key_up(Keys.SHIFT).perform()
+        self.page.idle()
+
+    def test_fill_down_counts_on_from_the_channel_as_typed(self):
+        for first in ("65535", "4294967295"):
+            with self.subTest(first=first):
+                data = list_of([f"{first} 433125 145000", "1 216000 0", "1 216125 0"])
+                self.page.open_list(self.list_file("count.prg", data))
+                self.select(0, 2)
+                self.page.press("Fill down channels")
+                n = int(first)
+                filled = list_of([f"{first} 433125 145000", f"{n + 1} 216000 0",
+                                  f"{n + 2} 216125 0"])
+                self.assertEqual(self.page.list_bytes(), filled)
+                self.assert_matches_check("count.prg", filled)
+                self.assert_matches_ztprog(filled, "ZT310")
+
+    def test_a_step_that_changes_nothing_is_no_undo_press(self):
+        lines = ["1 433125 145000", "2 216000 0", "3 216125 0"]
+        data = list_of(lines)
+        changed = list_of(lines[:2] + ["3 216125 0 club"])
+        for what in ("own text", "fill of counted channels"):
+            with self.subTest(step=what):
+                self.page.open_list(self.list_file("same.prg", data))
+                self.page.type_into(2, 3, "club")
+                if what == "own text":
+                    self.page.type_into(1, 1, "216000")
+                else:
+                    self.select(0, 2)
+                    self.page.press("Fill down channels")
+                self.assertEqual(self.page.list_bytes(), changed)
+                self.page.press("Undo")  # takes back the remark at once
+                self.assertEqual(self.page.list_bytes(), data)
+
+    def diff_status(self, first, second):
+        """ztimage diff's exit status for the two images: 0 when they agree."""
+        scratch = Scratch()
+        try:
+            a = scratch.file("a.bin", first)
+            b = scratch.file("b.bin", second)
+            return subprocess.run([str(ZTIMAGE), "diff", str(a), str(b)], capture_output=True,
+                                  timeout=60).returncode
+        finally:
+            scratch.remove()
+
+    def test_a_compare_ends_in_a_verdict_of_what_to_do(self):
+        image = image_of(["1 433125 145000", "7 216000 0", "17 1216000 32000"])
+        other = image_of(["1 433125 145000", "7 216125 0"])
+        holds = "says the device holds the image."
+        again = "says the device does not hold the image: burn again and compare again."
+        cases = [
+            ("readback.bin", image + b"\xff" * 28672,
+             "readback.bin holds ZT310.bin: every slot is the same, and the 28672 bytes past "
+             "the image's end are blank. Read back from the device, readback.bin " + holds),
+            ("readback.bin", image[:-16] + b"\x00" * 16,
+             "readback.bin does not hold ZT310.bin: 1 slot differs. Read back from the device, "
+             "readback.bin " + again),
+            ("other.bin", other,
+             "other.bin does not hold ZT310.bin: 2 slots differ. Read back from the device, "
+             "other.bin " + again),
+            ("same.bin", image,
+             "same.bin holds ZT310.bin: every slot is the same. Read back from the device, "
+             "same.bin " + holds),
+        ]
+        self.page.give_file("Open image", self.list_file("ZT310.bin", image))
+        self.assertEqual(self.page.text("image-verdict"), "")
+        for name, second, verdict in cases:
+            with self.subTest(compared=name, verdict=verdict[:40]):
+                self.page.give_file("Compare with", self.list_file(name, second))
+                self.assertEqual(self.page.text("image-message"), "")
+                self.assertEqual(self.page.text("image-verdict"), verdict)
+                self.assertEqual(self.diff_status(image, second) == 0, holds in verdict)
+
+    def test_a_header_row_in_words_of_its_own_is_told_and_can_be_a_line(self):
+        table = (b"Kanal;Frequenz 1;Frequenz 2;Bemerkung\r\n1;433125;145000;Club\r\n"
+                 b"2;216000;0;\r\n")
+        headed = b"1 433125 145000 Club\n2 216000 0\n"
+        self.page.open_list(self.list_file("kanal.csv", table))
+        self.assertEqual(self.page.text("message"), "")
+        self.assertEqual(self.page.list_bytes(), headed)
+        self.assert_matches_ztprog(headed, "ZT310")
+        self.assertIn("with a header row", self.page.text("status"))
+        note = self.page.element("header-note")
+        self.assertTrue(note.is_displayed())
+        self.assertEqual(self.page.text("header-taken"),
+                         'Took the first row, "Kanal;Frequenz 1;Frequenz 2;Bemerkung", as a header '
+                         "and no line: its channel and value cells are no whole numbers, as those "
+                         "of the rows below are.")
+        self.page.press("Take it as a line")
+        lined = b"Kanal Frequenz 1 Frequenz 2 Bemerkung\n" + headed
+        self.assertEqual(self.page.list_bytes(), lined)
+        self.assertEqual(self.page.rows()[0][:4], ["Kanal", "Frequenz 1", "Frequenz 2", "Bemerkung"])
+        self.assert_matches_ztprog(lined, "ZT310")
+        self.assertFalse(note.is_displayed())
+        self.assertIn("without a header row", self.page.text("status"))
+        self.page.press("Undo")
+        self.assertEqual(self.page.list_bytes(), headed)
+        # The note is of the list opened from the table: gone with it.
+        self.page.open_list(self.list_file("kanal.csv", table))
+        self.assertTrue(note.is_displayed())
+        self.page.press("Undo")
+        self.assertEqual(self.page.list_bytes(), headed)
+        self.assertFalse(note.is_displayed())
+        # A table whose first row is a line of numbers has no header to take.
+        self.page.open_list(self.list_file("plain.csv", b"1;433125;145000\r\n"))
+        self.assertFalse(note.is_displayed())
+
+    def test_keys_act_on_the_lines_chosen_by_shift_click_as_by_shift_arrows(self):
+        lines = [f"{i} {216000 + 125 * i} 0" for i in range(1, 7)]
+        L = lines
+        cases = [
+            ((Keys.ALT, Keys.DELETE), L[:1] + L[4:]),
+            ((Keys.ALT, Keys.ARROW_UP), [L[1], L[2], L[3], L[0], L[4], L[5]]),
+            ((Keys.ALT, Keys.ARROW_DOWN), [L[0], L[4], L[1], L[2], L[3], L[5]]),
+        ]
+        for by_keys in (False, True):
+            for chord, expected in cases:
+                with self.subTest(key=chord[1], by_keys=by_keys):
+                    self.page.open_list(self.list_file("chosen.prg", list_of(lines)))
+                    self.page.cell(1, 1).click()
+                    self.page.idle()
+                    if by_keys:
+                        for _ in range(2):
+                            self.page.driver.switch_to.active_element.send_keys(
+                                Keys.SHIFT, Keys.ARROW_DOWN)
+                            self.page.idle()
+                    else:
+                        ActionChains(self.page.driver).key_down(Keys.SHIFT).click(
+                            self.page.cell(3, 1)).key_up(Keys.SHIFT).perform()
+                        self.page.idle()
+                    self.assertIn("3 lines selected.", self.page.text("row-info"))
+                    self.page.driver.switch_to.active_element.send_keys(*chord)
+                    self.page.idle()
+                    self.assertEqual(self.page.list_bytes(), list_of(expected))
+
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
                               "Words", "Phone",
-                              "Images", "BadInput", "Network", "Layout", "Speed", "Access", "WholeText", "Card"]
+                              "Images", "BadInput", "Network", "Layout", "Speed", "Access", "WholeText", "Card",
+                              "Steps"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
+
