@@ -1,66 +1,18 @@
 #include "web/channel_card.hpp"
 
 #include "web/json_text.hpp"
-
-#include <array>
+#include "ztimage/sum.hpp"
 
 namespace zt::web {
-
-namespace {
-
-constexpr std::uint32_t crc_polynomial = 0xEDB88320u; // reflected 0x04C11DB7
-
-constexpr std::array<std::uint32_t, 256> crc_table = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < table.size(); ++n) {
-        std::uint32_t c = n;
-        for (int bit = 0; bit < 8; ++bit) {
-            c = (c & 1u) != 0 ? crc_polynomial ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
-    }
-    return table;
-}();
-
-// `value` as `digits` hexadecimal digits in capitals.
-std::string hex_of(std::uint32_t value, int digits)
-{
-    constexpr std::string_view hex = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i) {
-        text[static_cast<std::size_t>(i)] = hex[value & 0xFu];
-        value >>= 4;
-    }
-    return text;
-}
-
-} // namespace
-
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const std::uint8_t b : bytes) {
-        crc = crc_table[(crc ^ b) & 0xFFu] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-std::uint16_t byte_sum_of(std::span<const std::uint8_t> bytes)
-{
-    std::uint32_t sum = 0;
-    for (const std::uint8_t b : bytes) {
-        sum = (sum + b) & 0xFFFFu;
-    }
-    return static_cast<std::uint16_t>(sum);
-}
 
 ChannelCard channel_card(const ListDocument& list, const ListAnalysis& analysis)
 {
     ChannelCard card;
     const std::span<const std::uint8_t> image = analysis.image.bytes();
     card.image_size = image.size();
-    card.crc32 = crc32_of(image);
-    card.sum = byte_sum_of(image);
+    const ImageSums sums = sums_of(image); // as ztimage sum gives them
+    card.crc32 = sums.crc32;
+    card.sum = sums.sum;
     for (std::size_t i = 0; i < analysis.slots.size(); ++i) {
         const SlotView& slot = analysis.slots[i];
         if (slot.kind != SlotKind::placed) {
@@ -86,8 +38,8 @@ std::string card_json(const ChannelCard& card, std::string_view model, std::stri
         .field("imageFile", image_file)
         .field("counts", counts)
         .field("imageSize", card.image_size)
-        .field("crc32", hex_of(card.crc32, 8))
-        .field("sum", hex_of(card.sum, 4))
+        .field("crc32", hex_digits(card.crc32, 8))
+        .field("sum", hex_digits(card.sum, 4))
         .key("rows")
         .begin_array();
     for (const CardRow& row : card.rows) {

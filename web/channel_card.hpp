@@ -21,13 +21,6 @@
 
 namespace zt::web {
 
-// The CRC-32 of `bytes` as zip and PNG reckon it (the reflected polynomial 0xEDB88320, begun
-// and ended with all bits set): 0xCBF43926 for the nine bytes "123456789".
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes);
-
-// The sum of `bytes`, each taken as unsigned, modulo 65536.
-std::uint16_t byte_sum_of(std::span<const std::uint8_t> bytes);
-
 struct CardRow {
     std::size_t channel = 0;
     RecordReading reading;      // what the slot's record reads back as

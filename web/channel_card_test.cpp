@@ -1,5 +1,7 @@
 #include "web/channel_card.hpp"
 
+#include "ztimage/sum.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,37 +9,6 @@
 
 namespace zt::web {
 namespace {
-
-std::span<const std::uint8_t> bytes_of(const std::string& text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-TEST(ChannelCard, TheCrcIsZipsAndTheSumWrapsAt65536)
-{
-    std::string every_byte;
-    for (int b = 0; b < 256; ++b) {
-        every_byte += static_cast<char>(b);
-    }
-    struct Case {
-        std::string bytes;
-        std::uint32_t crc;
-        std::uint16_t sum;
-    };
-    const std::vector<Case> cases{
-        {"", 0x00000000u, 0},
-        {"a", 0xE8B7BE43u, 0x61},
-        {"123456789", 0xCBF43926u, 0x01DD},
-        {every_byte, 0x29058C73u, 0x7F80},
-        {std::string(257, '\xFF'), 0xB397B8F6u, 0xFFFF},
-        {std::string(258, '\xFF'), 0xAB6DC091u, 0x00FE},
-        {std::string(4096, '\xFF'), 0xF154670Au, 0xF000}, // a blank image of 256 slots
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(crc32_of(bytes_of(c.bytes)), c.crc) << c.bytes.size() << " bytes";
-        EXPECT_EQ(byte_sum_of(bytes_of(c.bytes)), c.sum) << c.bytes.size() << " bytes";
-    }
-}
 
 TEST(ChannelCard, HoldsEachPlacedSlotInChannelOrderWithTheLineThatGaveIt)
 {
@@ -65,8 +36,8 @@ TEST(ChannelCard, HoldsEachPlacedSlotInChannelOrderWithTheLineThatGaveIt)
     EXPECT_EQ(card.rows[2].reading, (RecordReading{433125, 145000}));
     EXPECT_EQ(card.rows[2].remark, "");
     EXPECT_EQ(card.image_size, 300u * 16u);
-    EXPECT_EQ(card.crc32, crc32_of(analysis->image.bytes()));
-    EXPECT_EQ(card.sum, byte_sum_of(analysis->image.bytes()));
+    EXPECT_EQ(card.crc32, sums_of(analysis->image.bytes()).crc32);
+    EXPECT_EQ(card.sum, sums_of(analysis->image.bytes()).sum);
 }
 
 TEST(ChannelCard, AnEmptyListIsABlankImageWithNoRows)

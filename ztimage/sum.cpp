@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::uint32_t crc32_polynomial = 0xEDB88320; // 04C11DB7, its bits reversed
 
-// `digits` hexadecimal digits of `value`, in capitals, as programmers show them.
+} // namespace
+
 std::string hex_digits(std::uint32_t value, int digits)
 {
     std::string text(static_cast<std::size_t>(digits), '0');
@@ -18,8 +19,6 @@ std::string hex_digits(std::uint32_t value, int digits)
     }
     return text;
 }
-
-} // namespace
 
 ImageSums sums_of(std::span<const std::uint8_t> bytes)
 {

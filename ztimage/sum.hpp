@@ -28,6 +28,9 @@ struct ImageSums {
 // The figures of `bytes`.
 ImageSums sums_of(std::span<const std::uint8_t> bytes);
 
+// `digits` hexadecimal digits of `value`, in capitals, as programmers show them.
+std::string hex_digits(std::uint32_t value, int digits);
+
 // The three lines above, each ending with an LF.
 std::string sums_text(const ImageSums& sums);
 

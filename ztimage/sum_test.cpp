@@ -41,6 +41,10 @@ TEST(SumsOf, GivesTheLengthTheSumOfTheBytesAndTheCrc32)
         {"the blank image", std::string(4096, '\xFF'), 0xF000, 0xF154670A},
         {"32 KiB of zeros", std::string(32768, '\0'), 0x0000, 0x011FFCA6},
         {"every byte value 16 times", every_byte_value(16), 0xF800, 0xA2912082},
+        {"one letter", "a", 0x0061, 0xE8B7BE43},
+        {"every byte value once", every_byte_value(1), 0x7F80, 0x29058C73},
+        {"257 bytes FF: the sum wraps", std::string(257, '\xFF'), 0xFFFF, 0xB397B8F6},
+        {"258 bytes FF", std::string(258, '\xFF'), 0x00FE, 0xAB6DC091},
     };
     for (const SumCase& c : cases) {
         const ImageSums sums = sums_of(bytes_of(c.bytes));
