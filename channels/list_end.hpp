@@ -71,7 +71,7 @@ public:
     [[nodiscard]] const EndOfList& end() const { return end_; }
 
     // How much of a first line that ends the list is looked at for a NUL byte.
-    static constexpr std::size_t first_line_look = 4096;
+    static constexpr std::size_t first_line_look = 65536;
 
 private:
     void take_on_first_line(char c);

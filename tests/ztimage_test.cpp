@@ -682,7 +682,10 @@ TEST_F(Ztimage, ReadsNoFurtherThanTheLongestImage)
     const auto zeros = run({"check", "/dev/zero"});
     EXPECT_EQ(zeros.out, "/dev/zero:1: warning: this line ends the list before its first entry: "
                          "not a number where one must begin\n"
-                         "0 entries, 0 errors, 1 warnings\n");
+                         "/dev/zero:1: error: this list is saved as UTF-16 text, which ztprog "
+                         "cannot read; save it as plain text (ANSI, or UTF-8 without a "
+                         "byte-order mark)\n"
+                         "0 entries, 1 error, 1 warning\n");
     EXPECT_EQ(zeros.status, 1);
 }
 

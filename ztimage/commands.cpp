@@ -4,6 +4,7 @@
 #include "ztimage/diff.hpp"
 #include "ztimage/list.hpp"
 #include "ztimage/show.hpp"
+#include "ztimage/text.hpp"
 
 #include <algorithm>
 #include <array>

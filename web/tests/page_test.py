@@ -1236,7 +1236,7 @@ class BadInput(PageTest):
         self.page.press("New empty list")
         self.page.press("Add line")
         self.page.type_into(0, 0, "0 433125 145000")
-        self.assertEqual(self.page.text("counts"), "1 entries, 1 errors, 0 warnings")
+        self.assertEqual(self.page.text("counts"), "1 entry, 1 error, 0 warnings")
 
     def test_a_file_that_is_no_list_is_refused_and_the_list_stays(self):
         self.page.open_list(EXAMPLES / "ZT310.prg")
