@@ -337,6 +337,7 @@ void ListCheck::check_end(const ListEnding& ending)
         // than the reader looked: the scan behind the end looks for it there.
         const TextAfterEnd after =
             AfterEndScan(ending).run(reader_, {after_end_block_.get(), after_end_size_});
+        outcome_.looked_at_after_end = after.looked_at;
         if (after.error != 0) {
             outcome_.read_error = after.error;
             return;

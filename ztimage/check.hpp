@@ -40,6 +40,9 @@ struct CheckCounts {
 struct CheckOutcome {
     CheckCounts counts;
     int read_error = 0; // an errno value when the list could not be read to its end
+    // The bytes that the scan behind the end of the list looked at: each at most once, however
+    // long its lines (a cheap count that tells the scan's cost without timing it).
+    std::uint64_t looked_at_after_end = 0;
 };
 
 // The sizes of the check's buffers: the reader's, and the blocks of the scan behind the end of

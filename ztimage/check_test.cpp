@@ -1,5 +1,6 @@
 #include "ztimage/check.hpp"
 
+#include "convert/conversion.hpp"
 #include "tests/test_support.hpp"
 #include "ztimage/text.hpp"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -538,6 +540,114 @@ TEST(CheckList, EndsOnInputWithoutEnd)
     EXPECT_EQ(check_source(after_a_blank_line).report,
               "L.prg:2: error: the list ends early at this blank line; more than 0 lines after "
               "it will not be read\n1 entry, 1 error, 0 warnings\n");
+}
+
+} // namespace
+} // namespace zt
+
+namespace zt {
+namespace {
+
+// The scan behind the end looks at each byte at most once, with lines of any length and blocks
+// of any size: its cost grows with the list, never with the square of a line's length.
+TEST(CheckList, LooksAtEachByteBehindTheEndAtMostOnce)
+{
+    for (const std::size_t line_length : {1u, 100u, 60'000u}) {
+        std::string behind;
+        for (int i = 0; i < 50; ++i) {
+            behind += std::string(line_length, 'x') + "\n";
+        }
+        const std::string list = ok + "\n" + behind;
+        for (const CheckBufferSizes& sizes : buffer_sizes) {
+            MemorySource source(list);
+            const CheckOutcome outcome = check_list(
+                source, [](const Finding&) {}, sizes);
+            EXPECT_GE(outcome.looked_at_after_end, 1u);
+            EXPECT_LE(outcome.looked_at_after_end, behind.size() + 1)
+                << line_length << ", buffers of " << sizes.list << " and " << sizes.after_end;
+        }
+    }
+}
+
+bool tells_the_end(FindingKind kind)
+{
+    switch (kind) {
+    case FindingKind::ends_early_at_blank:
+    case FindingKind::ends_early_at_line:
+    case FindingKind::ends_before_first_entry:
+    case FindingKind::ends_at_line:
+    case FindingKind::ends_at_partial_entry:
+        return true;
+    default:
+        break;
+    }
+    return false;
+}
+
+// A list of a few lines of every shape that ends a list or not, CR LF or LF line ends, a last
+// line without LF now and then, and byte 26 anywhere.
+std::string random_list(std::mt19937& random)
+{
+    static const std::vector<std::string> lines = {
+        "1 433125 145000",
+        "2 216000 0 club",
+        "3 216125 125;x",
+        "",
+        "  \t",
+        "; heading",
+        "channel first second",
+        "2 5",
+        "7",
+        "- 5 5",
+        "4 x 5",
+        "+",
+        "\v",
+        "5 433125\t145000",
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, lines.size() - 1);
+    std::uniform_int_distribution<int> count(0, 7);
+    std::uniform_int_distribution<int> coin(0, 3);
+    std::string list;
+    const int n = count(random);
+    for (int i = 0; i < n; ++i) {
+        list += lines[pick(random)];
+        if (i + 1 < n || coin(random) != 0) {
+            list += coin(random) == 0 ? "\r\n" : "\n";
+        }
+    }
+    for (int z = coin(random) - 1; z > 0; --z) {
+        std::uniform_int_distribution<std::size_t> where(0, list.size());
+        list.insert(where(random), 1, '\x1a');
+    }
+    return list;
+}
+
+// For random lists, check tells that the list ends (at a blank line, at a line, before its
+// first entry) on exactly the line that ztprog's early-end line names, and tells no such thing
+// where ztprog names none; what a byte 26 keeps from being read is told apart.
+TEST(CheckList, TellsTheEndOfRandomListsOnTheLineZtprogNames)
+{
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<std::size_t> size(1, 9);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string list = random_list(random);
+        const std::size_t buffer = size(random);
+        const auto conversion = convert_in_memory(list, models.front(), {buffer, 5});
+        MemorySource source(list);
+        std::vector<std::uint64_t> told;
+        check_list(source,
+                   [&](const Finding& finding) {
+                       if (tells_the_end(finding.kind)) {
+                           told.push_back(finding.line);
+                       }
+                   },
+                   {buffer, size(random)});
+        const std::vector<std::uint64_t> named =
+            conversion->end.early_end_line == 0
+                ? std::vector<std::uint64_t>{}
+                : std::vector<std::uint64_t>{conversion->end.early_end_line};
+        EXPECT_EQ(told, named) << testing::PrintToString(list) << ", buffer of " << buffer;
+    }
 }
 
 } // namespace
