@@ -191,7 +191,8 @@ public:
     CheckOutcome run(ByteSource& source);
 
 private:
-    void report(std::uint64_t line, FindingKind kind, std::string message);
+    void report(std::uint64_t line, FindingKind kind, std::string message,
+                const FindingArguments& arguments = {});
     void check_entry(const ListLine& line);
     void check_channel(const ListLine& line);
     void check_value(const ValueField& field, std::size_t index, std::int32_t value,
@@ -230,10 +231,11 @@ CheckOutcome ListCheck::run(ByteSource& source)
 }
 
 // Every finding weighs what its kind's row says.
-void ListCheck::report(std::uint64_t line, FindingKind kind, std::string message)
+void ListCheck::report(std::uint64_t line, FindingKind kind, std::string message,
+                       const FindingArguments& arguments)
 {
     const Severity severity = finding_kind_row(kind).severity;
-    found_(Finding{line, severity, kind, std::move(message)});
+    found_(Finding{line, severity, kind, std::move(message), arguments});
     if (severity == Severity::error) {
         ++outcome_.counts.errors;
     } else if (severity == Severity::warning) {
@@ -261,25 +263,28 @@ void ListCheck::check_channel(const ListLine& line)
 {
     const std::int16_t channel = line.entry.channel;
     const std::string named = "channel " + std::to_string(channel);
+    const FindingArguments of_channel{.channel = channel};
     if (line.number_wrapped(0)) {
         report(line.number, FindingKind::channel_wraps,
-               "the channel number's digits wrap: it reads as " + named);
+               "the channel number's digits wrap: it reads as " + named, of_channel);
     }
     if (!has_slot(channel)) {
         report(line.number, FindingKind::no_slot,
-               named + " has no slot; its record will not be stored");
+               named + " has no slot; its record will not be stored", of_channel);
         return;
     }
     if (const std::size_t length = image_length_for(channel); length > blank_image_size) {
         report(line.number, FindingKind::lengthens_image,
                named + " lengthens the image past " + std::to_string(blank_image_size) +
-                   " bytes (its slot ends at byte " + std::to_string(length) + ")");
+                   " bytes (its slot ends at byte " + std::to_string(length) + ")",
+               of_channel);
     }
     std::uint64_t& given_on = given_on_line_[static_cast<std::size_t>(channel)];
     if (given_on != 0) {
         report(line.number, FindingKind::channel_again,
                named + " is given again; this entry replaces the one on line " +
-                   std::to_string(given_on));
+                   std::to_string(given_on),
+               {.channel = channel, .replaced_line = given_on});
     }
     given_on = line.number;
 }
@@ -291,7 +296,8 @@ void ListCheck::check_value(const ValueField& field, std::size_t index, std::int
     const std::string name(field.name);
     if (line.number_wrapped(index)) {
         report(line.number, FindingKind::value_wraps,
-               "the " + name + "'s digits wrap: it reads as " + std::to_string(value));
+               "the " + name + "'s digits wrap: it reads as " + std::to_string(value),
+               {.channel = line.entry.channel, .value = value});
     }
     const std::int32_t read = read_back(field, value);
     if (read == value) {
@@ -302,16 +308,20 @@ void ListCheck::check_value(const ValueField& field, std::size_t index, std::int
         " steps of " + std::to_string(step_size) +
         (field.base == 0 ? std::string() : " from " + std::to_string(field.base));
     const std::int64_t steps = steps_from_base(field, value);
+    const FindingArguments arguments{
+        .channel = line.entry.channel, .value = value, .read_back = read, .steps = steps};
     if (steps >= 0 && steps <= largest_step_count) {
         report(line.number, FindingKind::not_whole_steps,
                named + " is not a whole number of" + steps_of + "; it is truncated to " +
-                   std::to_string(read));
+                   std::to_string(read),
+               arguments);
         return;
     }
     report(line.number, FindingKind::steps_out_of_range,
            named + " is " + std::to_string(steps) + steps_of + ", outside 0 to " +
                std::to_string(largest_step_count) + "; its block will read back as " +
-               std::to_string(read));
+               std::to_string(read),
+           arguments);
 }
 
 // ztprog ignores the remark; what stands there matters only when it is no remark at all.
@@ -321,7 +331,8 @@ void ListCheck::check_remark(const ListLine& line)
         report(line.number, FindingKind::text_after_value,
                "\"" + stuck + "\" follows the second value " +
                    std::to_string(line.entry.second_value) +
-                   " with no blank between; ztprog ignores it");
+                   " with no blank between; ztprog ignores it",
+               {.channel = line.entry.channel, .value = line.entry.second_value});
     }
     if (line.stray_cr == StrayCr::in_remark) {
         report(line.number, FindingKind::cr_in_remark,
@@ -382,7 +393,8 @@ void ListCheck::check_ctrl_z(const TextAfterEnd& after, std::uint64_t line)
         if (after.has_text) {
             report(line, FindingKind::ends_early_at_ctrl_z,
                    "the list ends early at a byte 26 (Ctrl-Z); " + lines_lost(after) +
-                       " will not be read");
+                       " will not be read",
+                   {.lines = after.lines});
         } else if (after.text_after_ctrl_z) {
             report(line, FindingKind::ctrl_z_in_remark,
                    "a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it on "
@@ -399,7 +411,8 @@ void ListCheck::check_ctrl_z(const TextAfterEnd& after, std::uint64_t line)
                                                     : "the rest of this line and " + lost;
     }
     report(line, FindingKind::ends_early_at_ctrl_z,
-           "the list ends early at a byte 26 (Ctrl-Z); " + lost + " will not be read");
+           "the list ends early at a byte 26 (Ctrl-Z); " + lost + " will not be read",
+           {.lines = after.lines});
 }
 
 // The list ended at a line that is no entry; `after` holds the decision and what follows that
@@ -412,7 +425,7 @@ void ListCheck::check_ending_line(const TextAfterEnd& after)
     if (ending.reason == ListEnd::blank_line) {
         if (end.text_behind) {
             report(ending.line, FindingKind::ends_early_at_blank,
-                   "the list ends early at this blank line; " + lost);
+                   "the list ends early at this blank line; " + lost, {.lines = after.lines});
         }
         return;
     }
@@ -421,10 +434,11 @@ void ListCheck::check_ending_line(const TextAfterEnd& after)
         report(ending.line, FindingKind::ends_at_partial_entry,
                "the list ends early at this line: " + why + "; channel " +
                    std::to_string(ending.channel) + " on it is not programmed" +
-                   (end.text_behind ? "; " + lost : std::string()));
+                   (end.text_behind ? "; " + lost : std::string()),
+               {.channel = ending.channel, .lines = end.text_behind ? after.lines : 0});
     } else if (end.text_behind) {
         report(ending.line, FindingKind::ends_early_at_line,
-               "the list ends early at this line: " + why + "; " + lost);
+               "the list ends early at this line: " + why + "; " + lost, {.lines = after.lines});
     } else if (outcome_.counts.entries == 0) {
         report(ending.line, FindingKind::ends_before_first_entry,
                "this line ends the list before its first entry: " + why);

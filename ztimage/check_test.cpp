@@ -406,6 +406,28 @@ TEST(CheckList, GivesEachFindingItsKindLineAndSeverity)
     EXPECT_EQ(kinds.size(), finding_kind_count) << "a kind without a case";
 }
 
+// What the words name is data too: the channel, the value, what it is stored as, its steps,
+// the lines not read, the line replaced.
+TEST(CheckList, GivesWhatEachMessageNamesAsFields)
+{
+    const std::vector<std::pair<std::string, FindingArguments>> cases = {
+        {"0 433125 145000\n", {.channel = 0}},
+        {"2049 433125 145000\n", {.channel = 2049}},
+        {ok + ok, {.channel = 1, .replaced_line = 1}},
+        {"3 216124 145000\n", {.channel = 3, .value = 216124, .read_back = 216000, .steps = 0}},
+        {"3 216000 -125\n", {.channel = 3, .value = -125, .read_back = 7875, .steps = -1}},
+        {ok + "\n" + ok + ok, {.lines = 2}},
+        {ok + "2 5\n" + ok, {.channel = 2, .lines = 1}},
+        {ok + "-4 5\n", {.channel = -4}},
+    };
+    for (const auto& [list, arguments] : cases) {
+        CheckOutcome outcome;
+        const std::vector<Finding> findings = findings_of(list, outcome);
+        ASSERT_EQ(findings.size(), 1u) << list;
+        EXPECT_EQ(findings[0].arguments, arguments) << list << findings[0].message;
+    }
+}
+
 TEST(CheckList, NamesEveryKindOnceAndEverySeverity)
 {
     std::set<std::string_view> names;

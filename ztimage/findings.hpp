@@ -83,12 +83,26 @@ std::string_view outcome_words(Outcome outcome);
 // The plain words beside a finding of `kind`: its outcome's words, then its advice.
 std::string explanation_of(FindingKind kind);
 
+// What a finding's words name, as data, for a face that words it its own way: each field is
+// set where the kind's message names it, and 0 elsewhere.
+struct FindingArguments {
+    std::int64_t channel = 0;        // the channel the line gives, or would give
+    std::int64_t value = 0;          // a value as the line gives it
+    std::int64_t read_back = 0;      // what that value is stored as
+    std::int64_t steps = 0;          // its count of steps
+    std::uint64_t lines = 0;         // the lines behind the end that are not read
+    std::uint64_t replaced_line = 0; // the line whose entry this one replaces
+
+    bool operator==(const FindingArguments&) const = default;
+};
+
 // One diagnostic: where it stands, how much it weighs, what it is about and what it says.
 struct Finding {
     std::uint64_t line = 0; // counted from 1; the line after the last for "no entries"
     Severity severity = Severity::note;
     FindingKind kind = FindingKind::no_entries;
     std::string message; // the words alone, without the file's name, the line or the severity
+    FindingArguments arguments{};
 
     bool operator==(const Finding&) const = default;
 };
