@@ -191,8 +191,8 @@ public:
     CheckOutcome run(ByteSource& source);
 
 private:
-    void report(std::uint64_t line, FindingKind kind, std::string message,
-                const FindingArguments& arguments = {});
+    void report(std::uint64_t line, FindingKind kind, const FindingArguments& arguments = {},
+                const FindingWords& words = {});
     void check_entry(const ListLine& line);
     void check_channel(const ListLine& line);
     void check_value(const ValueField& field, std::size_t index, std::int32_t value,
@@ -230,12 +230,12 @@ CheckOutcome ListCheck::run(ByteSource& source)
     return outcome_;
 }
 
-// Every finding weighs what its kind's row says.
-void ListCheck::report(std::uint64_t line, FindingKind kind, std::string message,
-                       const FindingArguments& arguments)
+// Every finding weighs what its kind's row says, and says it in the row's words.
+void ListCheck::report(std::uint64_t line, FindingKind kind, const FindingArguments& arguments,
+                       const FindingWords& words)
 {
     const Severity severity = finding_kind_row(kind).severity;
-    found_(Finding{line, severity, kind, std::move(message), arguments});
+    found_(Finding{line, severity, kind, finding_message(kind, arguments, words), arguments});
     if (severity == Severity::error) {
         ++outcome_.counts.errors;
     } else if (severity == Severity::warning) {
@@ -247,9 +247,7 @@ void ListCheck::check_entry(const ListLine& line)
 {
     ++outcome_.counts.entries;
     if (line.stray_cr == StrayCr::in_numbers) {
-        report(line.number, FindingKind::cr_in_numbers,
-               "a CR that does not stand before an LF does not end the line; the text on either "
-               "side of it runs together");
+        report(line.number, FindingKind::cr_in_numbers, {.channel = line.entry.channel});
     }
     check_channel(line);
     check_value(first_value_field, 1, line.entry.first_value, line);
@@ -262,28 +260,20 @@ void ListCheck::check_entry(const ListLine& line)
 void ListCheck::check_channel(const ListLine& line)
 {
     const std::int16_t channel = line.entry.channel;
-    const std::string named = "channel " + std::to_string(channel);
     const FindingArguments of_channel{.channel = channel};
     if (line.number_wrapped(0)) {
-        report(line.number, FindingKind::channel_wraps,
-               "the channel number's digits wrap: it reads as " + named, of_channel);
+        report(line.number, FindingKind::channel_wraps, of_channel);
     }
     if (!has_slot(channel)) {
-        report(line.number, FindingKind::no_slot,
-               named + " has no slot; its record will not be stored", of_channel);
+        report(line.number, FindingKind::no_slot, of_channel);
         return;
     }
     if (const std::size_t length = image_length_for(channel); length > blank_image_size) {
-        report(line.number, FindingKind::lengthens_image,
-               named + " lengthens the image past " + std::to_string(blank_image_size) +
-                   " bytes (its slot ends at byte " + std::to_string(length) + ")",
-               of_channel);
+        report(line.number, FindingKind::lengthens_image, {.channel = channel, .slot_end = length});
     }
     std::uint64_t& given_on = given_on_line_[static_cast<std::size_t>(channel)];
     if (given_on != 0) {
         report(line.number, FindingKind::channel_again,
-               named + " is given again; this entry replaces the one on line " +
-                   std::to_string(given_on),
                {.channel = channel, .replaced_line = given_on});
     }
     given_on = line.number;
@@ -293,51 +283,37 @@ void ListCheck::check_channel(const ListLine& line)
 void ListCheck::check_value(const ValueField& field, std::size_t index, std::int32_t value,
                             const ListLine& line)
 {
-    const std::string name(field.name);
+    const FindingWords words{.field = field.name};
     if (line.number_wrapped(index)) {
         report(line.number, FindingKind::value_wraps,
-               "the " + name + "'s digits wrap: it reads as " + std::to_string(value),
-               {.channel = line.entry.channel, .value = value});
+               {.channel = line.entry.channel, .value = value}, words);
     }
     const std::int32_t read = read_back(field, value);
     if (read == value) {
         return;
     }
-    const std::string named = "the " + name + " " + std::to_string(value);
-    const std::string steps_of =
-        " steps of " + std::to_string(step_size) +
-        (field.base == 0 ? std::string() : " from " + std::to_string(field.base));
     const std::int64_t steps = steps_from_base(field, value);
-    const FindingArguments arguments{
-        .channel = line.entry.channel, .value = value, .read_back = read, .steps = steps};
-    if (steps >= 0 && steps <= largest_step_count) {
-        report(line.number, FindingKind::not_whole_steps,
-               named + " is not a whole number of" + steps_of + "; it is truncated to " +
-                   std::to_string(read),
-               arguments);
-        return;
-    }
-    report(line.number, FindingKind::steps_out_of_range,
-           named + " is " + std::to_string(steps) + steps_of + ", outside 0 to " +
-               std::to_string(largest_step_count) + "; its block will read back as " +
-               std::to_string(read),
-           arguments);
+    const FindingArguments arguments{.channel = line.entry.channel,
+                                     .value = value,
+                                     .read_back = read,
+                                     .steps = steps,
+                                     .base = field.base};
+    report(line.number,
+           steps >= 0 && steps <= largest_step_count ? FindingKind::not_whole_steps
+                                                     : FindingKind::steps_out_of_range,
+           arguments, words);
 }
 
 // ztprog ignores the remark; what stands there matters only when it is no remark at all.
 void ListCheck::check_remark(const ListLine& line)
 {
-    if (const std::string stuck = stuck_text(line.remark); !stuck.empty()) {
+    if (std::string stuck = stuck_text(line.remark); !stuck.empty()) {
         report(line.number, FindingKind::text_after_value,
-               "\"" + stuck + "\" follows the second value " +
-                   std::to_string(line.entry.second_value) +
-                   " with no blank between; ztprog ignores it",
-               {.channel = line.entry.channel, .value = line.entry.second_value});
+               {.channel = line.entry.channel, .value = line.entry.second_value},
+               {.stuck = std::move(stuck)});
     }
     if (line.stray_cr == StrayCr::in_remark) {
-        report(line.number, FindingKind::cr_in_remark,
-               "a CR that does not stand before an LF is dropped from this line's remark, where "
-               "it changes nothing");
+        report(line.number, FindingKind::cr_in_remark, {.channel = line.entry.channel});
     }
 }
 
@@ -365,8 +341,7 @@ void ListCheck::check_end(const ListEnding& ending)
         }
     }
     if (outcome_.counts.entries == 0 && !no_entries_told_) {
-        report(ending.line, FindingKind::no_entries,
-               "the list gives no entries; ztprog will write a blank image");
+        report(ending.line, FindingKind::no_entries);
     }
 }
 
@@ -374,31 +349,26 @@ void ListCheck::check_end(const ListEnding& ending)
 // words ztprog writes of it.
 void ListCheck::check_encoding(const EndOfList& end)
 {
-    if (end.early_end_line() != 1) {
+    if (end.early_end_line() != 1 || end.encoding == ListEncoding::plain) {
         return;
     }
-    if (end.encoding == ListEncoding::utf16) {
-        report(1, FindingKind::saved_as_unicode, std::string(encoding_advice(end.encoding)));
-    } else if (end.encoding == ListEncoding::byte_order_mark) {
-        report(1, FindingKind::byte_order_mark, std::string(encoding_advice(end.encoding)));
-    }
+    report(1,
+           end.encoding == ListEncoding::utf16 ? FindingKind::saved_as_unicode
+                                               : FindingKind::byte_order_mark,
+           {}, {.advice = encoding_advice(end.encoding)});
 }
 
 // The byte 26 on `line` ended the text.
 void ListCheck::check_ctrl_z(const TextAfterEnd& after, std::uint64_t line)
 {
+    const FindingArguments lines{.lines = after.lines};
     // Behind the third number of an entry, where it begins the remark or stands in it, a 26
     // changes nothing on its own line: ztprog ignores the rest of that line anyway.
     if (line == last_entry_line_ && (!last_remark_empty_ || !after.digit_after_ctrl_z)) {
         if (after.has_text) {
-            report(line, FindingKind::ends_early_at_ctrl_z,
-                   "the list ends early at a byte 26 (Ctrl-Z); " + lines_lost(after) +
-                       " will not be read",
-                   {.lines = after.lines});
+            report(line, FindingKind::ends_early_at_ctrl_z, lines, {.lost = lines_lost(after)});
         } else if (after.text_after_ctrl_z) {
-            report(line, FindingKind::ctrl_z_in_remark,
-                   "a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it on "
-                   "the line changes nothing");
+            report(line, FindingKind::ctrl_z_in_remark);
         }
         return;
     }
@@ -410,9 +380,7 @@ void ListCheck::check_ctrl_z(const TextAfterEnd& after, std::uint64_t line)
         lost = after.lines == 0 && !after.cut_short ? "the rest of this line"
                                                     : "the rest of this line and " + lost;
     }
-    report(line, FindingKind::ends_early_at_ctrl_z,
-           "the list ends early at a byte 26 (Ctrl-Z); " + lost + " will not be read",
-           {.lines = after.lines});
+    report(line, FindingKind::ends_early_at_ctrl_z, lines, {.lost = lost});
 }
 
 // The list ended at a line that is no entry; `after` holds the decision and what follows that
@@ -421,30 +389,29 @@ void ListCheck::check_ending_line(const TextAfterEnd& after)
 {
     const EndOfList& end = after.end;
     const ListEnding& ending = end.ending;
-    const std::string lost = lines_lost(after) + " will not be read";
+    const FindingArguments lines{.lines = after.lines};
     if (ending.reason == ListEnd::blank_line) {
         if (end.text_behind) {
-            report(ending.line, FindingKind::ends_early_at_blank,
-                   "the list ends early at this blank line; " + lost, {.lines = after.lines});
+            report(ending.line, FindingKind::ends_early_at_blank, lines,
+                   {.lost = lines_lost(after)});
         }
         return;
     }
-    const std::string why(why_no_entry(ending.reason));
+    const std::string_view why = why_no_entry(ending.reason);
     if (end.drops_channel()) {
         report(ending.line, FindingKind::ends_at_partial_entry,
-               "the list ends early at this line: " + why + "; channel " +
-                   std::to_string(ending.channel) + " on it is not programmed" +
-                   (end.text_behind ? "; " + lost : std::string()),
-               {.channel = ending.channel, .lines = end.text_behind ? after.lines : 0});
+               {.channel = ending.channel, .lines = end.text_behind ? after.lines : 0},
+               {.why = why,
+                .lost = end.text_behind ? "; " + lines_lost(after) + " will not be read"
+                                        : std::string()});
     } else if (end.text_behind) {
-        report(ending.line, FindingKind::ends_early_at_line,
-               "the list ends early at this line: " + why + "; " + lost, {.lines = after.lines});
+        report(ending.line, FindingKind::ends_early_at_line, lines,
+               {.why = why, .lost = lines_lost(after)});
     } else if (outcome_.counts.entries == 0) {
-        report(ending.line, FindingKind::ends_before_first_entry,
-               "this line ends the list before its first entry: " + why);
+        report(ending.line, FindingKind::ends_before_first_entry, {}, {.why = why});
         no_entries_told_ = true;
     } else {
-        report(ending.line, FindingKind::ends_at_line, "the list ends at this line: " + why);
+        report(ending.line, FindingKind::ends_at_line, {}, {.why = why});
     }
 }
 

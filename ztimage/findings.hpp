@@ -1,8 +1,9 @@
 // The kinds of check's findings, one table: each kind's stable name, its severity, what ztprog
-// does with a line that has it (its outcome), the plain words a face may put beside it and a
-// small list that gives it. check takes the severity from here, the page its words, and the
-// tests run every example through ztprog's conversion and through check and hold the row to
-// what happens.
+// does with a line that has it (its outcome), check's message with its arguments in braces, the
+// plain words a face may put beside it and a small list that gives it. check takes the severity
+// and the message from here, the page its words, man/ztimage.1 its list of findings (a test
+// holds the manual to the table), and the tests run every example through ztprog's conversion
+// and through check and hold the row to what happens.
 #pragma once
 
 #include <array>
@@ -63,6 +64,8 @@ struct FindingKindRow {
     std::string_view name; // "no_slot": the kind's name as a face's data names it
     Severity severity;
     Outcome outcome;
+    // check's words, with the finding's arguments in braces (see finding_message)
+    std::string_view message;
     std::string_view advice;  // what to do, behind the outcome's words in the explanation
     std::string_view example; // a list that gives this finding ...
     std::uint64_t line;       // ... on this line
@@ -92,9 +95,28 @@ struct FindingArguments {
     std::int64_t steps = 0;          // its count of steps
     std::uint64_t lines = 0;         // the lines behind the end that are not read
     std::uint64_t replaced_line = 0; // the line whose entry this one replaces
+    std::uint64_t slot_end = 0;      // where the channel's slot ends in the image
+    std::int64_t base = 0;           // the value's field counts its steps from this
 
     bool operator==(const FindingArguments&) const = default;
 };
+
+// The words a message takes from check beside the numbers: each set where the kind's message
+// names it.
+struct FindingWords {
+    std::string_view field{};  // {field}: "first value" or "second value"
+    std::string_view why{};    // {why}: why the line is no entry
+    std::string stuck{};       // {stuck}: the text stuck to the second value
+    std::string lost{};        // {lost}: what is not read, as the kind's message says it
+    std::string_view advice{}; // {advice}: how to save a list ztprog cannot read
+};
+
+// The message of a finding of `kind`: the row's words with {channel}, {value}, {read_back},
+// {steps}, {replaced_line} and {slot_end} from `arguments`, {from_base} (" from BASE" for a
+// value whose field has a base, else nothing), {field}, {why}, {stuck}, {lost} and {advice}
+// from `words`, and the constants {step}, {blank_size} and {largest_steps}.
+std::string finding_message(FindingKind kind, const FindingArguments& arguments,
+                            const FindingWords& words = {});
 
 // One diagnostic: where it stands, how much it weighs, what it is about and what it says.
 struct Finding {

@@ -168,7 +168,31 @@ TEST(FindingKinds, EachExampleDoesItsOutcomeInZtprogAndGivesItsKindInCheck)
         EXPECT_EQ(found->line, row.line) << row.name;
         EXPECT_EQ(found->severity, row.severity) << row.name;
         EXPECT_FALSE(found->message.empty()) << row.name;
+        EXPECT_EQ(found->message.find('{'), std::string::npos) << found->message;
     }
+}
+
+// A message is its row's words with the finding's arguments in their places.
+TEST(FindingKinds, MakesEachMessageFromItsRowAndTheFindingsArguments)
+{
+    EXPECT_EQ(finding_message(FindingKind::channel_again, {.channel = 7, .replaced_line = 3}),
+              "channel 7 is given again; this entry replaces the one on line 3");
+    EXPECT_EQ(finding_message(FindingKind::steps_out_of_range,
+                              {.value = -125, .read_back = 7875, .steps = -1},
+                              {.field = "second value"}),
+              "the second value -125 is -1 steps of 125, outside 0 to 262143; its block will "
+              "read back as 7875");
+    EXPECT_EQ(finding_message(FindingKind::not_whole_steps,
+                              {.value = 216124, .read_back = 216000, .base = 216000},
+                              {.field = "first value"}),
+              "the first value 216124 is not a whole number of steps of 125 from 216000; it is "
+              "truncated to 216000");
+    EXPECT_EQ(finding_message(FindingKind::lengthens_image, {.channel = 257, .slot_end = 4112}),
+              "channel 257 lengthens the image past 4096 bytes (its slot ends at byte 4112)");
+    EXPECT_EQ(finding_message(FindingKind::ends_early_at_line, {.lines = 2},
+                              {.why = "fewer than three numbers", .lost = "2 lines after it"}),
+              "the list ends early at this line: fewer than three numbers; 2 lines after it will "
+              "not be read");
 }
 
 // An outcome that loses a channel or programs another one than written is never a note.
