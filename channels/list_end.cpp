@@ -72,12 +72,13 @@ std::size_t EndOfListScan::take(std::string_view rest)
     return rest.size();
 }
 
-// The ending line's bytes, when it is the first line: how it begins, and any NUL byte on it. The
+// The ending line's bytes, when it is the first line: how it begins, and any NUL byte on it,
+// which makes it UTF-16 whatever it begins with. The
 // reader stops on the first line where its scan failed, which is its first byte unless numbers
 // and blanks stand before; neither is a NUL.
 void EndOfListScan::take_on_first_line(char c)
 {
-    if (end_.ending.line != 1 || end_.encoding != ListEncoding::plain ||
+    if (end_.ending.line != 1 || end_.encoding == ListEncoding::utf16 ||
         looked_ >= first_line_look) {
         return;
     }
@@ -101,7 +102,7 @@ void EndOfListScan::take_on_first_line(char c)
 bool EndOfListScan::encoding_known() const
 {
     return end_.ending.line != 1 || !on_ending_line_ || done_ || !end_.at_a_line() ||
-           end_.encoding != ListEncoding::plain || looked_ >= first_line_look;
+           end_.encoding == ListEncoding::utf16 || looked_ >= first_line_look;
 }
 
 bool EndOfListScan::early_end_known() const

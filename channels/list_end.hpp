@@ -23,8 +23,8 @@
 namespace zt {
 
 // How the first line shows a list saved in a form that ztprog cannot read, when the list ends
-// there: as UTF-16 (it begins with FF FE or FE FF, or its first line holds a NUL byte), or as
-// UTF-8 with a byte-order mark (it begins with EF BB BF).
+// there: as UTF-16 (it begins with FF FE or FE FF, or its first line holds a NUL byte), or else
+// as UTF-8 with a byte-order mark (it begins with EF BB BF).
 enum class ListEncoding : std::uint8_t { plain, utf16, byte_order_mark };
 
 // What ztprog and check say of such a list, after the list's name and ": " (empty for plain):

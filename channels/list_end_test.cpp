@@ -83,6 +83,11 @@ TEST(EndOfList, DecidesWhereAndWhyTheListEndsAndWhatStandsBehind)
          ListEnd::not_a_number, 1, false, 0, false, 1, ListEncoding::utf16},
         {"a NUL behind a channel", std::string("1\0 \0", 4), ListEnd::not_a_number, 1, true, 1,
          false, 1, ListEncoding::utf16},
+        {"a byte-order mark and a NUL on the first line",
+         std::string("\xEF\xBB\xBF"
+                     "1 \0\n",
+                     7),
+         ListEnd::not_a_number, 1, false, 0, false, 1, ListEncoding::utf16},
         {"a NUL on the second line", ok + std::string("x\0", 2), ListEnd::not_a_number, 2, false, 0,
          false, 2},
         {"a NUL behind a byte 26", std::string("x\x1a\0", 3), ListEnd::not_a_number, 1, false, 0,
