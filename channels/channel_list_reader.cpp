@@ -177,6 +177,13 @@ LineParts split_line(std::string_view line)
     return parts;
 }
 
+bool reads_as_one_number(std::string_view text)
+{
+    const LineParts parts = split_line(text);
+    return parts.numbers_found != 0 && parts.numbers[0].begin == 0 &&
+           parts.numbers[0].end == text.size();
+}
+
 ChannelListReader::ChannelListReader(std::size_t buffer_size)
     : buffer_size_(std::max<std::size_t>(buffer_size, 1)), buffer_(new char[buffer_size_ + padding])
 {
@@ -250,12 +257,16 @@ std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t lin
     CharCursor cursor(*this);
     std::array<std::uint32_t, 3> numbers{};
     std::uint8_t wrapped = 0;
-    const Scan scan = scan_numbers(cursor, numbers, wrapped);
+    std::size_t found = 0;
+    const Scan scan = scan_numbers(cursor, numbers, wrapped, found);
     if (cursor.ran_out()) { // the list could not be read to the end of this line
         return end_of_text();
     }
     if (scan != Scan::entry) {
-        return end_at_line(reason_of(scan), pos_, cursor.stray(), cursor.dropped());
+        end_at_line(reason_of(scan), pos_, cursor.stray(), cursor.dropped());
+        ending_.numbers_read = static_cast<std::uint8_t>(found);
+        ending_.channel = found != 0 ? make_entry(numbers).channel : std::int16_t{0};
+        return std::nullopt;
     }
     ListLine line{make_entry(numbers), line_ + 1, wrapped, StrayCr::none, {}};
     if (!take_remark(line, cursor.dropped())) { // the list could not be read to its LF
@@ -328,6 +339,8 @@ std::optional<ListLine> ChannelListReader::end_at_line(ListEnd reason, std::size
                buffer_offset_ + stop - dropped,
                ctrl_z_ahead_on_this_line(stop) ? line_ : 0,
                stray_cr,
+               0,
+               0,
                0};
     rest_at_ = stop;
     rest_crs_ = dropped;
@@ -338,7 +351,7 @@ std::optional<ListLine> ChannelListReader::end_at_line(ListEnd reason, std::size
 // The text ran out: at the end of the file, at a byte 26, or where it could not be read on.
 std::optional<ListLine> ChannelListReader::end_of_text()
 {
-    ending_ = {ListEnd::end_of_file, line_ + 1, buffer_offset_ + pos_, 0, false, 0};
+    ending_ = {ListEnd::end_of_file, line_ + 1, buffer_offset_ + pos_, 0, false, 0, 0, 0};
     rest_at_ = pos_;
     switch (state_) {
     case SourceState::failed:

@@ -97,6 +97,11 @@ struct ListEnding {
     // A stray CR stood in the part of the ending line that the reader looked at.
     bool stray_cr = false;
     int error = 0; // for a read error, the system's errno
+    // For a line that is no entry: how many of its numbers were read before one was missing
+    // (0 to 2), and the channel its first number gives when there is one. A line with a first
+    // number begins like an entry, and the channel it names is not programmed.
+    std::uint8_t numbers_read = 0;
+    std::int16_t channel = 0;
 };
 
 // Where the parts of one line stand, as the reader's scan finds them: for a view of a list that
@@ -115,6 +120,11 @@ struct LineParts {
 // Splits one line (its text without the LF; CRs are passed over as the reader passes them) as
 // the reader scans it.
 LineParts split_line(std::string_view line);
+
+// Whether `text`, standing where a number of a line must begin, is read by the reader as one
+// number and nothing else: a "-", then a "+", each optional, then digits ("-+5" is, "--5",
+// "+-5", "++5", " 5" and "5x" are not).
+bool reads_as_one_number(std::string_view text);
 
 class ChannelListReader {
 public:

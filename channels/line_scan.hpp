@@ -226,18 +226,30 @@ Scan scan_number(Cursor& cursor, std::uint32_t& number, std::uint8_t& wrapped)
 }
 
 // Reads the three numbers of an entry in turn into `numbers`; the first that is missing ends
-// the scan.
+// the scan. `found` is how many were read before it ended (3 for an entry).
 template <typename Cursor>
-Scan scan_numbers(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, std::uint8_t& wrapped)
+Scan scan_numbers(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, std::uint8_t& wrapped,
+                  std::size_t& found)
 {
+    found = 0;
     Scan scan = scan_number<0>(cursor, numbers[0], wrapped);
     if (scan == Scan::entry) {
+        found = 1;
         scan = scan_number<1>(cursor, numbers[1], wrapped);
     }
     if (scan == Scan::entry) {
+        found = 2;
         scan = scan_number<2>(cursor, numbers[2], wrapped);
     }
+    found += scan == Scan::entry ? 1 : 0;
     return scan;
+}
+
+template <typename Cursor>
+Scan scan_numbers(Cursor& cursor, std::array<std::uint32_t, 3>& numbers, std::uint8_t& wrapped)
+{
+    std::size_t found = 0; // unused: the compiler drops it
+    return scan_numbers(cursor, numbers, wrapped, found);
 }
 
 inline ChannelEntry make_entry(const std::array<std::uint32_t, 3>& numbers)

@@ -1,28 +1,8 @@
 #include "convert/conversion.hpp"
 
-#include "platform/text_bytes.hpp"
+#include "channels/list_end.hpp"
 
 namespace zt {
-
-namespace {
-
-// True when `text` holds, before any byte 26, something other than blanks, CR and LF; `cut`
-// is set when a byte 26 stands in it.
-bool holds_text(std::string_view text, bool& cut)
-{
-    for (const char c : text) {
-        if (c == text_bytes::end_of_text) {
-            cut = true;
-            return false;
-        }
-        if (!text_bytes::is_white(c)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 void warn_no_slot(BufferedWriter& warnings, std::string_view image_name, std::int16_t channel)
 {
@@ -50,30 +30,29 @@ void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_
     out.end_line();
 }
 
-std::uint64_t early_end_line(ChannelListReader& list, std::span<char> block)
+void warn_encoding(BufferedWriter& warnings, std::string_view list_name, ListEncoding encoding)
 {
-    const ListEnding& ending = list.ending();
-    switch (ending.reason) {
-    case ListEnd::end_of_file:
-    case ListEnd::ctrl_z:
-    case ListEnd::read_error:
-        return 0;
-    case ListEnd::blank_line:
-        break;
-    default:
-        return ending.line; // the reader stopped at the character that is no part of an entry
-    }
-    // A blank line: the list ends early if text follows it.
-    for (bool cut = false; !cut;) {
+    warnings.put(list_name);
+    warnings.put(": ");
+    warnings.put_line(encoding_advice(encoding));
+}
+
+EndOfList end_of_list(ChannelListReader& list, std::span<char> block)
+{
+    EndOfListScan scan(list.ending());
+    while (!scan.early_end_known() || !scan.encoding_known()) {
         const ReadResult got = list.read_rest(block);
         if (got.size == 0) {
-            return 0; // the end of the file, or a failure to read on: nothing more is known
+            break; // the end of the file, or a failure to read on: nothing more is known
         }
-        if (holds_text({block.data(), got.size}, cut)) {
-            return ending.line;
-        }
+        scan.take({block.data(), got.size});
     }
-    return 0;
+    return scan.end();
+}
+
+std::uint64_t early_end_line(ChannelListReader& list, std::span<char> block)
+{
+    return end_of_list(list, block).early_end_line();
 }
 
 std::unique_ptr<Conversion> convert_in_memory(ByteSource& list, const Model& model,

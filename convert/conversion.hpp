@@ -7,6 +7,12 @@
 //   ZT310.bin: channel 0 has no slot; its record was not stored           a warning
 //   ZT310.prg:41: the list ends here: this line and the rest of the file are not read
 //
+// and, when that is its first line and the list was saved as UTF-16 or with a byte-order mark,
+// one more line that says so:
+//
+//   ZT310.prg: this list is saved as UTF-16 text, which ztprog cannot read; save it as plain
+//   text (ANSI, or UTF-8 without a byte-order mark)                  (one line)
+//
 // The report closes what ztprog prints after the conversion:
 //
 //   (a blank line)
@@ -20,6 +26,7 @@
 
 #include "channels/channel_list_reader.hpp"
 #include "channels/channel_record.hpp"
+#include "channels/list_end.hpp"
 #include "channels/record_echo.hpp"
 #include "convert/models.hpp"
 #include "image/image_file.hpp"
@@ -61,8 +68,17 @@ void warn_no_slot(BufferedWriter& warnings, std::string_view image_name, std::in
 // and a line end.
 void warn_early_end(BufferedWriter& warnings, std::string_view list_name, std::uint64_t line);
 
+// Writes "NAME.prg: " and the advice for a list saved as UTF-16 or with a byte-order mark
+// (encoding_advice), and a line end.
+void warn_encoding(BufferedWriter& warnings, std::string_view list_name, ListEncoding encoding);
+
 // Prints the blank line, the completion line and the count line.
 void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_t programmed_count);
+
+// After the list's end: how it ends (see channels/list_end.hpp), read from the rest of the list
+// through `block` as far as ztprog must know whether it ends early and, when it ends at its
+// first line, in what form the list was saved.
+EndOfList end_of_list(ChannelListReader& list, std::span<char> block);
 
 // After the list's end: the line at which it ends early, or 0. It ends early at a line that is
 // no entry (a blank line, a line that does not begin with a number, one with fewer than three
@@ -96,9 +112,13 @@ ConversionEnd convert_list(ChannelListReader& list, Image& image, BufferedWriter
     });
     ConversionEnd end{programmed_count, list.ending(), 0};
     std::array<char, rest_block_size> block; // only the bytes read into it are looked at
-    end.early_end_line = early_end_line(list, block);
+    const EndOfList decided = end_of_list(list, block);
+    end.early_end_line = decided.early_end_line();
     if (end.early_end_line != 0) {
         warn_early_end(warnings, model.list_file, end.early_end_line);
+    }
+    if (end.early_end_line == 1 && decided.encoding != ListEncoding::plain) {
+        warn_encoding(warnings, model.list_file, decided.encoding);
     }
     return end;
 }

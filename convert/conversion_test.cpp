@@ -59,14 +59,20 @@ std::string early_end(std::uint64_t line)
            ": the list ends here: this line and the rest of the file are not read\n";
 }
 
+const std::string utf16 = "ZT310.prg: this list is saved as UTF-16 text, which ztprog cannot "
+                          "read; save it as plain text (ANSI, or UTF-8 without a byte-order "
+                          "mark)\n";
+
 struct EndCase {
     std::string name;
     std::string list;
     std::uint64_t early_end_line; // 0 for none
+    std::string advice{};         // the line after it, for a list saved as ztprog cannot read
 };
 
 // The early end is told for a list that ends at a line that is no entry with text on it or
-// behind it, and for no list that simply ends.
+// behind it, and for no list that simply ends; behind it, for a list whose first line shows it
+// saved as UTF-16 or with a byte-order mark, how to save it.
 TEST(ConvertInMemory, TellsAnEarlyEndAndOnlyThat)
 {
     const std::vector<EndCase> cases = {
@@ -88,7 +94,31 @@ TEST(ConvertInMemory, TellsAnEarlyEndAndOnlyThat)
         {"two numbers", ok + "2 433125\n", 2},
         {"a sign with no digit", ok + "2 - 433125 145000\n", 2},
         {"a line cut by a byte 26", ok + "2 433125\x1a 145000\n", 2},
-        {"a byte-order mark", "\xEF\xBB\xBF" + ok, 1},
+        {"a byte-order mark", "\xEF\xBB\xBF" + ok, 1,
+         "ZT310.prg: this list begins with a byte-order mark, which ztprog cannot read; save it "
+         "without one (ANSI, or UTF-8 without a byte-order mark)\n"},
+        {"a byte-order mark later on the first line", "X\xEF\xBB\xBF" + ok, 1},
+        {"a byte-order mark on the second line", ok + "\xEF\xBB\xBF" + ok, 2},
+        {"UTF-16 with its mark",
+         std::string("\xFF\xFE"
+                     "1\0 \0"
+                     "2\0\n\0",
+                     10),
+         1, utf16},
+        {"UTF-16 with its mark, big-endian",
+         std::string("\xFE\xFF\0"
+                     "1\0 ",
+                     6),
+         1, utf16},
+        {"UTF-16 without a mark",
+         std::string("1\0 \0"
+                     "2\0\n\0",
+                     8),
+         1, utf16},
+        {"a NUL far on the first line", "x" + std::string(5000, ' ') + '\0' + "\n", 1, utf16},
+        {"a NUL on the second line", ok + std::string("x\0\n", 3), 2},
+        {"a NUL behind a blank first line", std::string("\n\0\n", 3), 1},
+        {"a byte 26 before a NUL on the first line", std::string("x\x1a\0\n", 4), 1},
     };
     for (const EndCase& c : cases) {
         for (const std::size_t chunk : {c.list.size() + 1, std::size_t{1}, std::size_t{3}}) {
@@ -96,7 +126,7 @@ TEST(ConvertInMemory, TellsAnEarlyEndAndOnlyThat)
             const auto conversion = convert_in_memory(source, models.front());
             EXPECT_EQ(conversion->end.early_end_line, c.early_end_line) << c.name << " " << chunk;
             EXPECT_EQ(conversion->warnings,
-                      c.early_end_line == 0 ? "" : early_end(c.early_end_line))
+                      (c.early_end_line == 0 ? "" : early_end(c.early_end_line)) + c.advice)
                 << c.name << " " << chunk;
         }
     }

@@ -4,12 +4,15 @@
 // blank bytes, a slot past them lengthening the image, the last entry for a channel winning),
 // and one warning per entry whose channel has no slot; then, when the list ends at a line that
 // is no entry with anything but blanks, CR and LF on it or behind it before a byte 26, a last
-// warning naming that line; and the report with the count. With the reader's and the writers'
-// buffers of their default sizes, and of a few bytes that the input chooses (its first byte).
+// warning naming that line, and when that is the first line and it shows the list saved as
+// UTF-16 or with a byte-order mark, a line that says so; and the report with the count. With the
+// reader's and the writers' buffers of their default sizes, and of a few bytes that the input
+// chooses (its first byte).
 #include "convert/conversion.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/plain_list_reader.hpp"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -50,6 +53,28 @@ bool ends_early(std::string_view bytes, const zt::ListEnding& ending)
     return false;
 }
 
+// What the first line shows of how a list that ends early there was saved: UTF-16 when the
+// file begins with FF FE or FE FF, or a NUL byte stands on the line before its LF and any byte
+// 26 (and within the 64 KiB the conversion looks at behind where the reader stopped); a
+// byte-order mark when it begins with EF BB BF.
+std::string encoding_line(std::string_view bytes, const zt::ListEnding& ending)
+{
+    const std::size_t line_end = std::min(bytes.find('\n'), bytes.find('\x1a'));
+    const std::string_view line = bytes.substr(0, line_end);
+    const std::size_t nul = line.find('\0');
+    const std::string name(model.list_file);
+    if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF") ||
+        (nul != std::string_view::npos && nul < ending.offset + 65536)) {
+        return name + ": this list is saved as UTF-16 text, which ztprog cannot read; save it as "
+                      "plain text (ANSI, or UTF-8 without a byte-order mark)\n";
+    }
+    if (line.starts_with("\xEF\xBB\xBF")) {
+        return name + ": this list begins with a byte-order mark, which ztprog cannot read; save "
+                      "it without one (ANSI, or UTF-8 without a byte-order mark)\n";
+    }
+    return {};
+}
+
 Expected expected_of(std::string_view bytes, const zt::fuzz::PlainReading& reading)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -77,6 +102,9 @@ Expected expected_of(std::string_view bytes, const zt::fuzz::PlainReading& readi
     if (ends_early(bytes, reading.ending)) {
         e.warnings += std::string(model.list_file) + ":" + std::to_string(reading.ending.line) +
                       ": the list ends here: this line and the rest of the file are not read\n";
+        if (reading.ending.line == 1) {
+            e.warnings += encoding_line(bytes, reading.ending);
+        }
     }
     e.echo += "\n" + std::string(model.name) +
               ": Processing Succesfully Completed !\nChannels Programmed: " +

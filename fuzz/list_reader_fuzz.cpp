@@ -44,6 +44,8 @@ void compare_ending(const zt::ListEnding& got, const zt::fuzz::PlainReading& pla
                  plain.ending_line_length > buffer),
             "a byte 26 the reader reached is placed");
     require(got.stray_cr == want.stray_cr, "a stray CR on the ending line is told");
+    require(got.numbers_read == want.numbers_read, "the numbers the ending line gave are counted");
+    require(got.channel == want.channel, "the channel of an ending line that has one is told");
     require(got.error == want.error, "a read error is told with its reason");
 }
 

@@ -59,7 +59,8 @@ struct Scanned {
     ListEnd reason = ListEnd::not_a_number;
     std::uint32_t numbers[3] = {0, 0, 0};
     std::uint8_t wrapped = 0;
-    std::size_t taken = 0; // how many characters the scan took
+    std::size_t taken = 0;  // how many characters the scan took
+    std::uint8_t found = 0; // how many numbers it read before one was missing
 };
 
 inline Scanned scan(const std::string& text)
@@ -91,6 +92,7 @@ inline Scanned scan(const std::string& text)
             } else {
                 s.reason = n == 0 ? ListEnd::blank_line : ListEnd::too_few_numbers;
             }
+            s.found = static_cast<std::uint8_t>(n);
             return s;
         }
         std::uint32_t value = 0;
@@ -178,6 +180,10 @@ inline PlainReading read_plainly(std::string_view bytes,
             r.ending.line = number;
             r.ending.offset = stop;
             r.ending.stray_cr = cr_before_stop;
+            r.ending.numbers_read = s.found;
+            r.ending.channel =
+                s.found == 0 ? std::int16_t{0}
+                             : static_cast<std::int16_t>(static_cast<std::uint16_t>(s.numbers[0]));
             const bool ctrl_z_on_line =
                 !failed && ctrl_z != std::string_view::npos && end == ctrl_z;
             r.ending.ctrl_z_line = ctrl_z_on_line ? number : 0;

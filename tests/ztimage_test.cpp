@@ -675,7 +675,10 @@ TEST_F(Ztimage, ReadsNoFurtherThanTheLongestImage)
     const auto zeros = run({"check", "/dev/zero"});
     EXPECT_EQ(zeros.out, "/dev/zero:1: warning: this line ends the list before its first entry: "
                          "not a number where one must begin\n"
-                         "0 entries, 0 errors, 1 warnings\n");
+                         "/dev/zero:1: error: this list is saved as UTF-16 text, which ztprog "
+                         "cannot read; save it as plain text (ANSI, or UTF-8 without a "
+                         "byte-order mark)\n"
+                         "0 entries, 1 error, 1 warning\n");
     EXPECT_EQ(zeros.status, 1);
 }
 
@@ -826,6 +829,44 @@ TEST_F(Ztimage, SumGivesTheLengthTheSumAndTheCrc32)
         EXPECT_EQ(result.out, c.out) << where;
         EXPECT_EQ(result.err, test::error_lines(c.err)) << where;
         EXPECT_EQ(result.status, c.status) << where;
+    }
+}
+
+// How check tells the end of a list, as ztprog ends it: nothing behind a byte 26 counts, a last
+// line that begins with a channel drops it, and a list saved as UTF-16 or with a byte-order mark
+// gets ztprog's own advice; the status follows the worst finding.
+TEST_F(Ztimage, CheckTellsTheEndOfAListAsZtprogEndsIt)
+{
+    struct Case {
+        std::string list;
+        std::string out;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {std::string("1 433125 145000\n\n\x1a x\n"), "1 entry, 0 errors, 0 warnings\n", 0},
+        {"1 433125 145000\n2 5\n",
+         "L.prg:2: error: the list ends early at this line: fewer than three numbers; channel 2 on "
+         "it is not programmed\n1 entry, 1 error, 0 warnings\n",
+         1},
+        {"1 433125 145000\n; the end\n",
+         "L.prg:2: note: the list ends at this line: not a number where one must begin\n"
+         "1 entry, 0 errors, 0 warnings\n",
+         0},
+        {std::string("\xFF\xFE"
+                     "1\0 \0",
+                     6),
+         "L.prg:1: warning: this line ends the list before its first entry: not a number where "
+         "one must begin\nL.prg:1: error: this list is saved as UTF-16 text, which ztprog cannot "
+         "read; save it as plain text (ANSI, or UTF-8 without a byte-order mark)\n"
+         "0 entries, 1 error, 1 warning\n",
+         1},
+    };
+    for (const Case& c : cases) {
+        write("L.prg", c.list);
+        const auto result = run({"check", "L.prg"});
+        EXPECT_EQ(result.out, c.out) << test::hex(c.list);
+        EXPECT_EQ(result.err, "") << test::hex(c.list);
+        EXPECT_EQ(result.status, c.status) << test::hex(c.list);
     }
 }
 

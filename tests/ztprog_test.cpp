@@ -88,7 +88,33 @@ struct EndCase {
     bool entry = true; // the list begins with the entry
     std::uint64_t early_end_line = 0;
     std::string warnings{}; // the channel warnings before it
+    std::string advice{};   // the line after it, for a list saved as ztprog cannot read it
 };
+
+// What ztprog says after the early end of a list saved as UTF-16 or with a byte-order mark.
+std::string utf16_advice(std::string_view list_name)
+{
+    return std::string(list_name) +
+           ": this list is saved as UTF-16 text, which ztprog cannot read; save it as plain text "
+           "(ANSI, or UTF-8 without a byte-order mark)\n";
+}
+
+std::string mark_advice(std::string_view list_name)
+{
+    return std::string(list_name) +
+           ": this list begins with a byte-order mark, which ztprog cannot read; save it without "
+           "one (ANSI, or UTF-8 without a byte-order mark)\n";
+}
+
+// `text` as UTF-16, little-endian or big-endian, as Notepad saves "Unicode".
+std::string utf16(std::string_view text, bool big_endian)
+{
+    std::string bytes;
+    for (const char c : text) {
+        bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return bytes;
+}
 
 std::vector<ZtprogCase> end_cases()
 {
@@ -110,6 +136,21 @@ std::vector<ZtprogCase> end_cases()
          true, 0},
         {"EndsQuietlyAtAByte26AfterTheLastEntry", "\x1a; the rest\n", true, 0},
         {"EndsQuietlyAtTheEndOfTheFile", "", true, 0},
+        {"SaysOfAUtf16LittleEndianListHowToSaveIt", "\xFF\xFE" + utf16("1 216000 0\r\n", false),
+         false, 1, "", utf16_advice("ZT310.prg")},
+        {"SaysOfAUtf16BigEndianListHowToSaveIt", "\xFE\xFF" + utf16("1 216000 0\r\n", true), false,
+         1, "", utf16_advice("ZT310.prg")},
+        {"SaysOfAUtf16ListWithoutAMarkHowToSaveIt", utf16("1 216000 0\r\n", false), false, 1, "",
+         utf16_advice("ZT310.prg")},
+        {"SaysOfAListWithAByteOrderMarkHowToSaveIt",
+         "\xEF\xBB\xBF"
+         "1 216000 0\n",
+         false, 1, "", mark_advice("ZT310.prg")},
+        {"SaysNothingOfAByteOrderMarkLaterOnTheFirstLine",
+         "X\xEF\xBB\xBF"
+         "1 216000 0\n",
+         false, 1},
+        {"SaysNothingOfAUtf16SecondLine", "\xFF\xFE" + utf16("2 216000 0\r\n", false), true, 2},
     };
     std::vector<ZtprogCase> cases;
     for (const EndCase& c : table) {
@@ -128,7 +169,8 @@ std::vector<ZtprogCase> end_cases()
              .input = "1\n",
              .out = out,
              .err = c.warnings +
-                    (c.early_end_line == 0 ? "" : early_end("ZT310.prg", c.early_end_line)),
+                    (c.early_end_line == 0 ? "" : early_end("ZT310.prg", c.early_end_line)) +
+                    c.advice,
              .made = {
                  file("ZT310.bin", c.entry ? image_with({{1, record_216000_0}}) : blank_image)}});
     }
@@ -228,6 +270,13 @@ std::vector<ZtprogCase> cases_as_written()
              "ZT310.bin",
              image_with({{1, record_216000_0}, {300, record_216000_0}, {2048, record_216125_125}},
                         32768))}},
+
+        {.name = "SaysOfAUtf16ListHowToSaveItByTheListsOwnName",
+         .before = {file("ZT870.prg", "\xFF\xFE" + utf16("1 216000 0\r\n", false))},
+         .input = "2\n",
+         .out = prompts(1) + report("ZT870", 0),
+         .err = early_end("ZT870.prg", 1) + utf16_advice("ZT870.prg"),
+         .made = {file("ZT870.bin", blank_image)}},
 
         {.name = "ReadsCrLfListsLongRemarksAndStopsAtTheFirstNonEntry",
          .before = {file("ZT870.prg", "1 216000 0\r\n2 216125 125 " + std::string(500, '#') +

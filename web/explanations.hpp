@@ -1,18 +1,14 @@
-// The plain words the browser page puts beside each of check's findings: what it means for the
-// image, and what to do about it. One explanation for each kind of finding; check's own line
-// stays as it is beside it.
+// The plain words the browser page puts beside each of check's findings: what ztprog does with
+// the line, and what to do about it. They come from the table of finding kinds
+// (ztimage/findings.hpp), chosen by each kind's outcome; check's own line stays as it is beside
+// them.
 #pragma once
 
-#include "ztimage/check.hpp"
-
-#include <string_view>
+#include "ztimage/findings.hpp"
 
 namespace zt::web {
 
-// The explanation of a finding of `kind`: a sentence or two, never empty.
-std::string_view explanation_of(FindingKind kind);
-
-// Whether the table of explanations holds one for every kind, in the order of the kinds.
-bool explanations_follow_the_kinds();
+// The explanation of a finding: its outcome's words, then its advice.
+using zt::explanation_of;
 
 } // namespace zt::web

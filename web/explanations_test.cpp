@@ -8,16 +8,25 @@
 namespace zt::web {
 namespace {
 
-TEST(Explanations, EveryKindOfFindingHasWordsOfItsOwn)
+// Each explanation begins with the words of what ztprog does with such a line, so a kind whose
+// outcome the tests hold to ztprog (ztimage/findings_test.cpp) cannot be explained otherwise.
+TEST(Explanations, EachSaysWhatZtprogDoesByItsKindsOutcomeThenWhatToDo)
 {
-    EXPECT_TRUE(explanations_follow_the_kinds());
     std::set<std::string> seen;
-    for (std::size_t i = 0; i < finding_kind_count; ++i) {
-        const auto kind = static_cast<FindingKind>(i);
-        const std::string words(explanation_of(kind));
-        EXPECT_GE(words.size(), 40u) << finding_kind_name(kind);
-        EXPECT_TRUE(seen.insert(words).second) << finding_kind_name(kind);
+    for (const FindingKindRow& row : finding_kind_rows()) {
+        const std::string words = explanation_of(row.kind);
+        const std::string outcome(outcome_words(row.outcome));
+        EXPECT_TRUE(words.starts_with(outcome + ' ')) << row.name << ": " << words;
+        EXPECT_GE(words.size(), outcome.size() + 20) << row.name;
+        EXPECT_TRUE(seen.insert(words).second) << row.name;
     }
+    // The words of one outcome never promise what another's deny.
+    EXPECT_NE(explanation_of(FindingKind::ends_at_partial_entry).find("not programmed"),
+              std::string::npos);
+    EXPECT_EQ(explanation_of(FindingKind::ends_at_partial_entry).find("nothing is lost"),
+              std::string::npos);
+    EXPECT_NE(explanation_of(FindingKind::byte_order_mark).find("no channel"), std::string::npos);
+    EXPECT_NE(explanation_of(FindingKind::byte_order_mark).find("without it"), std::string::npos);
 }
 
 } // namespace

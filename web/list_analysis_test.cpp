@@ -1,5 +1,7 @@
 #include "web/list_analysis.hpp"
 
+#include "ztimage/text.hpp"
+
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
 

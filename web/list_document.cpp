@@ -124,34 +124,6 @@ std::string tab_separated(std::string_view line)
 
 namespace {
 
-bool is_sign(char c)
-{
-    return c == '+' || c == '-';
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Signs, then at least one digit, and nothing else: what the reader reads as one number.
-bool is_whole_number(std::string_view text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && is_sign(text[at])) {
-        ++at;
-    }
-    if (at == text.size()) {
-        return false;
-    }
-    for (; at < text.size(); ++at) {
-        if (!is_digit(text[at])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The line end that ends `bytes`, when its last row has none.
 std::string_view missing_end(std::string_view bytes, std::string_view line_end)
 {
@@ -177,8 +149,9 @@ std::string cell_problem(const RowCells& cells, std::size_t cell)
         }
         return {};
     }
-    if (!is_whole_number(text)) {
-        return "not a whole number: ztprog reads digits here, with at most a sign before them";
+    if (!reads_as_one_number(text)) {
+        return "not a whole number: ztprog reads digits here, with at most a - and then a + "
+               "before them";
     }
     return {};
 }

@@ -2,10 +2,11 @@
 
 #include "channels/channel_list_reader.hpp"
 #include "channels/channel_record.hpp"
+#include "channels/list_end.hpp"
 #include "image/image_slots.hpp"
 #include "platform/buffer_sizes.hpp"
 #include "platform/text_bytes.hpp"
-#include "ztimage/text.hpp"
+#include "ztimage/count_words.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,6 @@ namespace zt {
 namespace {
 
 constexpr char ctrl_z_byte = text_bytes::end_of_text;
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // White space, for the question whether anything follows the end of the list: what the reader
 // passes over, the CR it drops, and the byte 26 that old editors leave at the end of a file.
@@ -31,33 +31,40 @@ constexpr bool is_white(char c)
 using text_bytes::is_blank;
 
 // What stands behind the point where the reader stopped: first the rest of the line that ended
-// the list, then the lines after it.
+// the list, then the lines after it. How the list ends is the decision of channels/list_end;
+// the rest is check's own: the lines not read, and what a byte 26 on the ending line keeps from
+// being read.
 struct TextAfterEnd {
-    bool begins_with_byte_order_mark = false;
+    EndOfList end;                   // the decision
     bool ctrl_z_on_line = false;     // a byte 26 stands in the rest of the line
     bool text_after_ctrl_z = false;  // more than white space follows it on its line
     bool digit_after_ctrl_z = false; // the first character behind it, CRs passed over, is a digit
-    std::uint64_t lines = 0;         // the lines after the line, a last one without LF included
-    bool has_text = false;           // any of them holds more than white space
-    bool cut_short = false;          // a bound was reached before the end: there is more
+    // The lines after the line, a last one without LF included: up to a byte 26 behind the
+    // line, which ends the list's text, or all of them behind a byte 26 on the line.
+    std::uint64_t lines = 0;
+    bool has_text = false;  // any of them holds more than white space
+    bool cut_short = false; // a bound was reached before the end: there is more
     int error = 0;
+    std::uint64_t looked_at = 0; // the bytes the scan looked at, for the tests of its cost
 };
 
 // Reads what the reader left behind the end of the list, within the bounds.
 class AfterEndScan {
 public:
+    explicit AfterEndScan(const ListEnding& ending) : decision_(ending) {}
+
     // Reads in blocks of `block`'s size; only the bytes read into it are looked at.
     TextAfterEnd run(ChannelListReader& reader, std::span<char> block)
     {
         std::uint64_t bytes = 0;
-        for (;;) {
+        while (!ended_) {
             const ReadResult got = reader.read_rest(block);
             if (got.size == 0) {
                 result_.error = got.error;
                 break;
             }
             const std::string_view text(block.data(), got.size);
-            take_byte_order_mark(text);
+            decision_.take(text);
             take(text);
             bytes += got.size;
             if (lfs_ > unread_line_bound || bytes > unread_byte_bound) {
@@ -65,7 +72,7 @@ public:
                 break;
             }
         }
-        result_.begins_with_byte_order_mark = mark_matched_ == byte_order_mark.size();
+        result_.end = decision_.end();
         // A last line without LF counts, unless a bound cut it short; past the line bound, the
         // count is the bound.
         const std::uint64_t lines = lfs_ + (partial_line_ && !result_.cut_short ? 1 : 0);
@@ -75,29 +82,27 @@ public:
     }
 
 private:
-    // Follows the byte-order mark at the start across blocks of any size.
-    void take_byte_order_mark(std::string_view text)
-    {
-        for (std::size_t i = 0; i < text.size() && mark_matched_ < byte_order_mark.size(); ++i) {
-            if (text[i] != byte_order_mark[mark_matched_]) {
-                mark_matched_ = no_mark;
-                return;
-            }
-            ++mark_matched_;
-        }
-    }
     void take(std::string_view text)
     {
         const std::size_t rest = past_line_ ? 0 : take_on_line(text);
+        if (past_line_ && !result_.ctrl_z_on_line) { // a byte 26 here ends the list's text
+            const std::size_t z = text.find(ctrl_z_byte, rest);
+            ended_ = z != std::string_view::npos;
+            text = text.substr(0, ended_ ? z : text.size());
+        }
         for (std::size_t i = rest; i < text.size(); ++i) {
+            ++result_.looked_at;
             if (result_.has_text) { // only the line ends are left to count
                 const auto* lf =
                     static_cast<const char*>(std::memchr(text.data() + i, '\n', text.size() - i));
                 partial_line_ = true;
                 if (lf == nullptr) {
+                    result_.looked_at += text.size() - i - 1;
                     return;
                 }
-                i = static_cast<std::size_t>(lf - text.data());
+                const auto at = static_cast<std::size_t>(lf - text.data());
+                result_.looked_at += at - i;
+                i = at;
             }
             const char c = text[i];
             partial_line_ = c != '\n';
@@ -122,16 +127,16 @@ private:
             }
             result_.text_after_ctrl_z = !is_white(text[i]);
         }
+        result_.looked_at += lf;
         past_line_ = lf != text.size();
         return past_line_ ? lf + 1 : text.size();
     }
 
-    static constexpr std::size_t no_mark = std::string_view::npos;
-
-    std::size_t mark_matched_ = 0; // the bytes of the mark matched so far; no_mark when none
+    EndOfListScan decision_;
     bool past_line_ = false;
     bool seen_after_ctrl_z_ = false;
     bool partial_line_ = false;
+    bool ended_ = false; // a byte 26 behind the line ended the list's text
     std::uint64_t lfs_ = 0;
     TextAfterEnd result_;
 };
@@ -186,7 +191,8 @@ public:
     CheckOutcome run(ByteSource& source);
 
 private:
-    void report(std::uint64_t line, Severity severity, FindingKind kind, std::string message);
+    void report(std::uint64_t line, FindingKind kind, const FindingArguments& arguments = {},
+                const FindingWords& words = {});
     void check_entry(const ListLine& line);
     void check_channel(const ListLine& line);
     void check_value(const ValueField& field, std::size_t index, std::int32_t value,
@@ -194,7 +200,8 @@ private:
     void check_remark(const ListLine& line);
     void check_end(const ListEnding& ending);
     void check_ctrl_z(const TextAfterEnd& after, std::uint64_t line);
-    void check_ending_line(const ListEnding& ending, const TextAfterEnd& after);
+    void check_ending_line(const TextAfterEnd& after);
+    void check_encoding(const EndOfList& end);
 
     const FindingHandler& found_;
     ChannelListReader reader_;
@@ -223,9 +230,12 @@ CheckOutcome ListCheck::run(ByteSource& source)
     return outcome_;
 }
 
-void ListCheck::report(std::uint64_t line, Severity severity, FindingKind kind, std::string message)
+// Every finding weighs what its kind's row says, and says it in the row's words.
+void ListCheck::report(std::uint64_t line, FindingKind kind, const FindingArguments& arguments,
+                       const FindingWords& words)
 {
-    found_(Finding{line, severity, kind, std::move(message)});
+    const Severity severity = finding_kind_row(kind).severity;
+    found_(Finding{line, severity, kind, finding_message(kind, arguments, words), arguments});
     if (severity == Severity::error) {
         ++outcome_.counts.errors;
     } else if (severity == Severity::warning) {
@@ -237,9 +247,7 @@ void ListCheck::check_entry(const ListLine& line)
 {
     ++outcome_.counts.entries;
     if (line.stray_cr == StrayCr::in_numbers) {
-        report(line.number, Severity::warning, FindingKind::cr_in_numbers,
-               "a CR that does not stand before an LF does not end the line; the text on either "
-               "side of it runs together");
+        report(line.number, FindingKind::cr_in_numbers, {.channel = line.entry.channel});
     }
     check_channel(line);
     check_value(first_value_field, 1, line.entry.first_value, line);
@@ -252,26 +260,21 @@ void ListCheck::check_entry(const ListLine& line)
 void ListCheck::check_channel(const ListLine& line)
 {
     const std::int16_t channel = line.entry.channel;
-    const std::string named = "channel " + std::to_string(channel);
+    const FindingArguments of_channel{.channel = channel};
     if (line.number_wrapped(0)) {
-        report(line.number, Severity::warning, FindingKind::channel_wraps,
-               "the channel number's digits wrap: it reads as " + named);
+        report(line.number, FindingKind::channel_wraps, of_channel);
     }
     if (!has_slot(channel)) {
-        report(line.number, Severity::error, FindingKind::no_slot,
-               named + " has no slot; its record will not be stored");
+        report(line.number, FindingKind::no_slot, of_channel);
         return;
     }
     if (const std::size_t length = image_length_for(channel); length > blank_image_size) {
-        report(line.number, Severity::warning, FindingKind::lengthens_image,
-               named + " lengthens the image past " + std::to_string(blank_image_size) +
-                   " bytes (its slot ends at byte " + std::to_string(length) + ")");
+        report(line.number, FindingKind::lengthens_image, {.channel = channel, .slot_end = length});
     }
     std::uint64_t& given_on = given_on_line_[static_cast<std::size_t>(channel)];
     if (given_on != 0) {
-        report(line.number, Severity::warning, FindingKind::channel_again,
-               named + " is given again; this entry replaces the one on line " +
-                   std::to_string(given_on));
+        report(line.number, FindingKind::channel_again,
+               {.channel = channel, .replaced_line = given_on});
     }
     given_on = line.number;
 }
@@ -280,45 +283,37 @@ void ListCheck::check_channel(const ListLine& line)
 void ListCheck::check_value(const ValueField& field, std::size_t index, std::int32_t value,
                             const ListLine& line)
 {
-    const std::string name(field.name);
+    const FindingWords words{.field = field.name};
     if (line.number_wrapped(index)) {
-        report(line.number, Severity::warning, FindingKind::value_wraps,
-               "the " + name + "'s digits wrap: it reads as " + std::to_string(value));
+        report(line.number, FindingKind::value_wraps,
+               {.channel = line.entry.channel, .value = value}, words);
     }
     const std::int32_t read = read_back(field, value);
     if (read == value) {
         return;
     }
-    const std::string named = "the " + name + " " + std::to_string(value);
-    const std::string steps_of =
-        " steps of " + std::to_string(step_size) +
-        (field.base == 0 ? std::string() : " from " + std::to_string(field.base));
     const std::int64_t steps = steps_from_base(field, value);
-    if (steps >= 0 && steps <= largest_step_count) {
-        report(line.number, Severity::note, FindingKind::not_whole_steps,
-               named + " is not a whole number of" + steps_of + "; it is truncated to " +
-                   std::to_string(read));
-        return;
-    }
-    report(line.number, Severity::warning, FindingKind::steps_out_of_range,
-           named + " is " + std::to_string(steps) + steps_of + ", outside 0 to " +
-               std::to_string(largest_step_count) + "; its block will read back as " +
-               std::to_string(read));
+    const FindingArguments arguments{.channel = line.entry.channel,
+                                     .value = value,
+                                     .read_back = read,
+                                     .steps = steps,
+                                     .base = field.base};
+    report(line.number,
+           steps >= 0 && steps <= largest_step_count ? FindingKind::not_whole_steps
+                                                     : FindingKind::steps_out_of_range,
+           arguments, words);
 }
 
 // ztprog ignores the remark; what stands there matters only when it is no remark at all.
 void ListCheck::check_remark(const ListLine& line)
 {
-    if (const std::string stuck = stuck_text(line.remark); !stuck.empty()) {
-        report(line.number, Severity::warning, FindingKind::text_after_value,
-               "\"" + stuck + "\" follows the second value " +
-                   std::to_string(line.entry.second_value) +
-                   " with no blank between; ztprog ignores it");
+    if (std::string stuck = stuck_text(line.remark); !stuck.empty()) {
+        report(line.number, FindingKind::text_after_value,
+               {.channel = line.entry.channel, .value = line.entry.second_value},
+               {.stuck = std::move(stuck)});
     }
     if (line.stray_cr == StrayCr::in_remark) {
-        report(line.number, Severity::note, FindingKind::cr_in_remark,
-               "a CR that does not stand before an LF is dropped from this line's remark, where "
-               "it changes nothing");
+        report(line.number, FindingKind::cr_in_remark, {.channel = line.entry.channel});
     }
 }
 
@@ -328,7 +323,8 @@ void ListCheck::check_end(const ListEnding& ending)
         // The byte 26 that ended the text may stand on the rest of the ending line, further on
         // than the reader looked: the scan behind the end looks for it there.
         const TextAfterEnd after =
-            AfterEndScan().run(reader_, {after_end_block_.get(), after_end_size_});
+            AfterEndScan(ending).run(reader_, {after_end_block_.get(), after_end_size_});
+        outcome_.looked_at_after_end = after.looked_at;
         if (after.error != 0) {
             outcome_.read_error = after.error;
             return;
@@ -339,37 +335,40 @@ void ListCheck::check_end(const ListEnding& ending)
         if (ctrl_z_line != 0) {
             check_ctrl_z(after, ctrl_z_line);
         }
-        if (ending.reason != ListEnd::ctrl_z) {
-            check_ending_line(ending, ctrl_z_line == ending.line ? TextAfterEnd{} : after);
-            // Some editors begin a UTF-8 file with a byte-order mark, which hides before the
-            // first number where no one sees it.
-            if (ending.offset == 0 && after.begins_with_byte_order_mark) {
-                report(ending.line, Severity::note, FindingKind::byte_order_mark,
-                       "the file begins with a byte-order mark (EF BB BF), which is no number; "
-                       "save the list without it");
-            }
+        if (after.end.at_a_line()) {
+            check_ending_line(after);
+            check_encoding(after.end);
         }
     }
     if (outcome_.counts.entries == 0 && !no_entries_told_) {
-        report(ending.line, Severity::warning, FindingKind::no_entries,
-               "the list gives no entries; ztprog will write a blank image");
+        report(ending.line, FindingKind::no_entries);
     }
+}
+
+// A list that ends at its first line because it was saved in a form ztprog cannot read: the
+// words ztprog writes of it.
+void ListCheck::check_encoding(const EndOfList& end)
+{
+    if (end.early_end_line() != 1 || end.encoding == ListEncoding::plain) {
+        return;
+    }
+    report(1,
+           end.encoding == ListEncoding::utf16 ? FindingKind::saved_as_unicode
+                                               : FindingKind::byte_order_mark,
+           {}, {.advice = encoding_advice(end.encoding)});
 }
 
 // The byte 26 on `line` ended the text.
 void ListCheck::check_ctrl_z(const TextAfterEnd& after, std::uint64_t line)
 {
+    const FindingArguments lines{.lines = after.lines};
     // Behind the third number of an entry, where it begins the remark or stands in it, a 26
     // changes nothing on its own line: ztprog ignores the rest of that line anyway.
     if (line == last_entry_line_ && (!last_remark_empty_ || !after.digit_after_ctrl_z)) {
         if (after.has_text) {
-            report(line, Severity::error, FindingKind::ends_early_at_ctrl_z,
-                   "the list ends early at a byte 26 (Ctrl-Z); " + lines_lost(after) +
-                       " will not be read");
+            report(line, FindingKind::ends_early_at_ctrl_z, lines, {.lost = lines_lost(after)});
         } else if (after.text_after_ctrl_z) {
-            report(line, Severity::note, FindingKind::ctrl_z_in_remark,
-                   "a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it on "
-                   "the line changes nothing");
+            report(line, FindingKind::ctrl_z_in_remark);
         }
         return;
     }
@@ -381,55 +380,42 @@ void ListCheck::check_ctrl_z(const TextAfterEnd& after, std::uint64_t line)
         lost = after.lines == 0 && !after.cut_short ? "the rest of this line"
                                                     : "the rest of this line and " + lost;
     }
-    report(line, Severity::error, FindingKind::ends_early_at_ctrl_z,
-           "the list ends early at a byte 26 (Ctrl-Z); " + lost + " will not be read");
+    report(line, FindingKind::ends_early_at_ctrl_z, lines, {.lost = lost});
 }
 
-// The list ended at a line that is no entry; `after` is what follows that line.
-void ListCheck::check_ending_line(const ListEnding& ending, const TextAfterEnd& after)
+// The list ended at a line that is no entry; `after` holds the decision and what follows that
+// line. A line with a channel on it is an error wherever it stands: that channel is dropped.
+void ListCheck::check_ending_line(const TextAfterEnd& after)
 {
-    const std::string lost = lines_lost(after) + " will not be read";
+    const EndOfList& end = after.end;
+    const ListEnding& ending = end.ending;
+    const FindingArguments lines{.lines = after.lines};
     if (ending.reason == ListEnd::blank_line) {
-        if (after.has_text) {
-            report(ending.line, Severity::error, FindingKind::ends_early_at_blank,
-                   "the list ends early at this blank line; " + lost);
+        if (end.text_behind) {
+            report(ending.line, FindingKind::ends_early_at_blank, lines,
+                   {.lost = lines_lost(after)});
         }
         return;
     }
-    const std::string why(why_no_entry(ending.reason));
-    if (after.has_text) {
-        report(ending.line, Severity::error, FindingKind::ends_early_at_line,
-               "the list ends early at this line: " + why + "; " + lost);
+    const std::string_view why = why_no_entry(ending.reason);
+    if (end.drops_channel()) {
+        report(ending.line, FindingKind::ends_at_partial_entry,
+               {.channel = ending.channel, .lines = end.text_behind ? after.lines : 0},
+               {.why = why,
+                .lost = end.text_behind ? "; " + lines_lost(after) + " will not be read"
+                                        : std::string()});
+    } else if (end.text_behind) {
+        report(ending.line, FindingKind::ends_early_at_line, lines,
+               {.why = why, .lost = lines_lost(after)});
     } else if (outcome_.counts.entries == 0) {
-        report(ending.line, Severity::warning, FindingKind::ends_before_first_entry,
-               "this line ends the list before its first entry: " + why);
+        report(ending.line, FindingKind::ends_before_first_entry, {}, {.why = why});
         no_entries_told_ = true;
     } else {
-        report(ending.line, Severity::note, FindingKind::ends_at_line,
-               "the list ends at this line: " + why);
+        report(ending.line, FindingKind::ends_at_line, {}, {.why = why});
     }
 }
 
 } // namespace
-
-std::string_view severity_name(Severity severity)
-{
-    static constexpr std::array<std::string_view, 3> names{"note", "warning", "error"};
-    return names[static_cast<std::size_t>(severity)];
-}
-
-std::string_view finding_kind_name(FindingKind kind)
-{
-    static constexpr std::array<std::string_view, finding_kind_count> names{
-        "cr_in_numbers",       "channel_wraps",        "no_slot",
-        "lengthens_image",     "channel_again",        "value_wraps",
-        "not_whole_steps",     "steps_out_of_range",   "text_after_value",
-        "cr_in_remark",        "ends_early_at_ctrl_z", "ctrl_z_in_remark",
-        "ends_early_at_blank", "ends_early_at_line",   "ends_before_first_entry",
-        "ends_at_line",        "byte_order_mark",      "no_entries",
-    };
-    return names[static_cast<std::size_t>(kind)];
-}
 
 CheckOutcome check_list(ByteSource& list, const FindingHandler& found,
                         const CheckBufferSizes& sizes)

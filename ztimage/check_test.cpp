@@ -1,5 +1,6 @@
 #include "ztimage/check.hpp"
 
+#include "convert/conversion.hpp"
 #include "tests/test_support.hpp"
 #include "ztimage/text.hpp"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,50 +48,89 @@ const std::vector<CheckCase>& check_cases()
          "3 entries, 0 errors, 0 warnings"},
         {"an empty list", "",
          "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
-         "0 entries, 0 errors, 1 warnings"},
-        {"blank lines at the end", ok + "\n \t\n\n", "", "1 entries, 0 errors, 0 warnings"},
+         "0 entries, 0 errors, 1 warning"},
+        {"blank lines at the end", ok + "\n \t\n\n", "", "1 entry, 0 errors, 0 warnings"},
         {"a blank line before more entries", ok + "\n" + ok + "\n" + ok,
          "L.prg:2: error: the list ends early at this blank line; 3 lines after it will not be "
          "read\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "1 entry, 1 error, 0 warnings"},
         {"a comment before more entries", ok + "; repeaters\n" + ok,
          "L.prg:2: error: the list ends early at this line: not a number where one must begin; "
          "1 line after it will not be read\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "1 entry, 1 error, 0 warnings"},
         {"two numbers before more entries", ok + "2 433125\n" + ok,
-         "L.prg:2: error: the list ends early at this line: fewer than three numbers; 1 line "
-         "after it will not be read\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "L.prg:2: error: the list ends early at this line: fewer than three numbers; channel 2 "
+         "on it is not programmed; 1 line after it will not be read\n",
+         "1 entry, 1 error, 0 warnings"},
         {"a sign without a digit before more entries", ok + "2 - 433125 145000\n" + ok,
-         "L.prg:2: error: the list ends early at this line: a sign with no digit behind it; 1 "
-         "line after it will not be read\n",
-         "1 entries, 1 errors, 0 warnings"},
-        {"a last line that is no entry", ok + "2 433125\n\n",
-         "L.prg:2: note: the list ends at this line: fewer than three numbers\n",
-         "1 entries, 0 errors, 0 warnings"},
+         "L.prg:2: error: the list ends early at this line: a sign with no digit behind it; "
+         "channel 2 on it is not programmed; 1 line after it will not be read\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a last line that is no entry but begins like one", ok + "2 433125\n\n",
+         "L.prg:2: error: the list ends early at this line: fewer than three numbers; channel 2 "
+         "on it is not programmed\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a last line of a channel and one value", ok + "2 5\n",
+         "L.prg:2: error: the list ends early at this line: fewer than three numbers; channel 2 "
+         "on it is not programmed\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a last line whose value is no number", ok + "7 x 5\n",
+         "L.prg:2: error: the list ends early at this line: not a number where one must begin; "
+         "channel 7 on it is not programmed\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a heading alone after the last entry", ok + "; the end\n\n",
+         "L.prg:2: note: the list ends at this line: not a number where one must begin\n",
+         "1 entry, 0 errors, 0 warnings"},
+        {"a blank line, then a byte 26 with text behind it", ok + "\n\x1a x\n", "",
+         "1 entry, 0 errors, 0 warnings"},
+        {"a blank line, then text, then a byte 26 with more behind it",
+         ok + "\n; more\n\x1a\n" + ok + ok,
+         "L.prg:2: error: the list ends early at this blank line; 1 line after it will not be "
+         "read\n",
+         "1 entry, 1 error, 0 warnings"},
         {"a first line that is no entry", "channel first second\n",
          "L.prg:1: warning: this line ends the list before its first entry: not a number where "
          "one must begin\n",
-         "0 entries, 0 errors, 1 warnings"},
+         "0 entries, 0 errors, 1 warning"},
         {"a byte-order mark", "\xEF\xBB\xBF" + ok + ok,
          "L.prg:1: error: the list ends early at this line: not a number where one must begin; "
          "1 line after it will not be read\n"
-         "L.prg:1: note: the file begins with a byte-order mark (EF BB BF), which is no number; "
-         "save the list without it\n"
+         "L.prg:1: error: this list begins with a byte-order mark, which ztprog cannot read; save "
+         "it without one (ANSI, or UTF-8 without a byte-order mark)\n"
          "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
-         "0 entries, 1 errors, 1 warnings"},
+         "0 entries, 2 errors, 1 warning"},
+        {"a byte-order mark later on the first line", "X\xEF\xBB\xBF" + ok,
+         "L.prg:1: warning: this line ends the list before its first entry: not a number where "
+         "one must begin\n",
+         "0 entries, 0 errors, 1 warning"},
+        {"a byte-order mark behind a number on the first line", "1 \xEF\xBB\xBF" + ok,
+         "L.prg:1: error: the list ends early at this line: not a number where one must begin; "
+         "channel 1 on it is not programmed\n"
+         "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
+         "0 entries, 1 error, 1 warning"},
+        {"a list saved as UTF-16",
+         std::string("\xFF\xFE"
+                     "1\0 \0"
+                     "2\0\n\0",
+                     10),
+         "L.prg:1: error: the list ends early at this line: not a number where one must begin; "
+         "1 line after it will not be read\n"
+         "L.prg:1: error: this list is saved as UTF-16 text, which ztprog cannot read; save it as "
+         "plain text (ANSI, or UTF-8 without a byte-order mark)\n"
+         "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
+         "0 entries, 2 errors, 1 warning"},
         {"a byte 26 before more lines", ok + "\x1a\n" + ok,
          "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not "
          "be read\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "1 entry, 1 error, 0 warnings"},
         {"a byte 26 inside a line", "1 433125\x1a 145000\n" + ok,
          "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line and 1 "
          "line after it will not be read\n"
-         "L.prg:1: warning: this line ends the list before its first entry: fewer than three "
-         "numbers\n",
-         "0 entries, 1 errors, 1 warnings"},
-        {"byte 26 padding at the end", ok + "\x1a\x1a\x1a\n", "",
-         "1 entries, 0 errors, 0 warnings"},
+         "L.prg:1: error: the list ends early at this line: fewer than three numbers; channel 1 "
+         "on it is not programmed\n"
+         "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
+         "0 entries, 2 errors, 1 warning"},
+        {"byte 26 padding at the end", ok + "\x1a\x1a\x1a\n", "", "1 entry, 0 errors, 0 warnings"},
         {"channels without a slot", "0 433125 145000\n-3 433125 145000\n2049 433125 145000\n",
          "L.prg:1: error: channel 0 has no slot; its record will not be stored\n"
          "L.prg:2: error: channel -3 has no slot; its record will not be stored\n"
@@ -115,14 +156,14 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:2: warning: the first value -2147483648 is -17181597 steps of 125 from 216000, "
          "outside 0 to 262143; its block will read back as 17563625\n"
          "L.prg:2: warning: the second value's digits wrap: it reads as 0\n",
-         "2 entries, 1 errors, 5 warnings"},
+         "2 entries, 1 error, 5 warnings"},
         {"numbers at the edge of their fields", "-32768 -2147483648 2147483647\n",
          "L.prg:1: error: channel -32768 has no slot; its record will not be stored\n"
          "L.prg:1: warning: the first value -2147483648 is -17181597 steps of 125 from 216000, "
          "outside 0 to 262143; its block will read back as 17563625\n"
          "L.prg:1: warning: the second value 2147483647 is 17179869 steps of 125, outside 0 to "
          "262143; its block will read back as 17563625\n",
-         "1 entries, 1 errors, 2 warnings"},
+         "1 entry, 1 error, 2 warnings"},
         {"step counts a block cannot hold", "1 216000 -125\n2 215875 32768000\n",
          "L.prg:1: warning: the second value -125 is -1 steps of 125, outside 0 to 262143; its "
          "block will read back as 7875\n"
@@ -144,17 +185,17 @@ const std::vector<CheckCase>& check_cases()
         {"CRs that end no line", ok + "2 433125 14\r5000\n3 433125 145000\r\r\r\n4 216000 0\r",
          "L.prg:2: warning: a CR that does not stand before an LF does not end the line; the "
          "text on either side of it runs together\n",
-         "4 entries, 0 errors, 1 warnings"},
+         "4 entries, 0 errors, 1 warning"},
         {"lines ended by CRs alone", "1 433125 145000\r2 433125 145000\r",
          "L.prg:1: warning: a CR that does not stand before an LF does not end the line; the "
          "text on either side of it runs together\n"
          "L.prg:1: note: the second value 1450002 is not a whole number of steps of 125; it is "
          "truncated to 1450000\n",
-         "1 entries, 0 errors, 1 warnings"},
+         "1 entry, 0 errors, 1 warning"},
         {"two stray CRs on one line, warned once", "1 4331\r25 14\r5000\n",
          "L.prg:1: warning: a CR that does not stand before an LF does not end the line; the "
          "text on either side of it runs together\n",
-         "1 entries, 0 errors, 1 warnings"},
+         "1 entry, 0 errors, 1 warning"},
         {"a CR in a remark", ok + "2 433125 145000 club\rrepeater\r\n",
          "L.prg:2: note: a CR that does not stand before an LF is dropped from this line's "
          "remark, where it changes nothing\n",
@@ -162,7 +203,7 @@ const std::vector<CheckCase>& check_cases()
         {"a CR that joins digits to the second value", "1 433125 14500\r0 remark\n",
          "L.prg:1: warning: a CR that does not stand before an LF does not end the line; the "
          "text on either side of it runs together\n",
-         "1 entries, 0 errors, 1 warnings"},
+         "1 entry, 0 errors, 1 warning"},
         {"text stuck to the second value",
          "1 433125 145000.5\n2 433125 145000kHz club\n3 433125 145,000\n4 433125 145000-5\n",
          "L.prg:1: warning: \".5\" follows the second value 145000 with no blank between; "
@@ -176,10 +217,20 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:4: warning: \"-5\" follows the second value 145000 with no blank between; "
          "ztprog ignores it\n",
          "4 entries, 0 errors, 4 warnings"},
+        {"a stuck word of exactly the length shown is not cut",
+         "1 433125 145000" + std::string(20, 'x') + "\n",
+         "L.prg:1: warning: \"xxxxxxxxxxxxxxxxxxxx\" follows the second value 145000 with no "
+         "blank between; ztprog ignores it\n",
+         "1 entry, 0 errors, 1 warning"},
+        {"a stuck word one longer than shown is cut",
+         "1 433125 145000" + std::string(20, 'x') + "y\n",
+         "L.prg:1: warning: \"xxxxxxxxxxxxxxxxxxxx...\" follows the second value 145000 with no "
+         "blank between; ztprog ignores it\n",
+         "1 entry, 0 errors, 1 warning"},
         {"a long stuck word is shown cut", "1 433125 145000" + std::string(30, 'x') + "\n",
          "L.prg:1: warning: \"xxxxxxxxxxxxxxxxxxxx...\" follows the second value 145000 with no "
          "blank between; ztprog ignores it\n",
-         "1 entries, 0 errors, 1 warnings"},
+         "1 entry, 0 errors, 1 warning"},
         {"a byte 26 in a remark with nothing after it", ok + "2 433125 145000 club\x1a repeater\n",
          "L.prg:2: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
          "on the line changes nothing\n",
@@ -187,22 +238,22 @@ const std::vector<CheckCase>& check_cases()
         {"a byte 26 right behind the numbers with words after it", "1 433125 145000\x1a club\n",
          "L.prg:1: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
          "on the line changes nothing\n",
-         "1 entries, 0 errors, 0 warnings"},
+         "1 entry, 0 errors, 0 warnings"},
         {"a byte 26 behind a remark longer than the reader's buffer, with lines after it",
          "1 433125 145000 " + std::string(70000, 'x') + "\x1a\n" + ok,
          "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
          "read\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "1 entry, 1 error, 0 warnings"},
         {"a byte 26 far behind the start of a line that is no entry",
          ok + "x" + std::string(70000, ' ') + "\x1a tail\n" + ok,
          "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line and 1 "
          "line after it will not be read\n"
          "L.prg:2: note: the list ends at this line: not a number where one must begin\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "1 entry, 1 error, 0 warnings"},
         {"a byte 26 in a remark with lines after it", "1 433125 145000 club\x1a\n" + ok,
          "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
          "read\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "1 entry, 1 error, 0 warnings"},
         {"a byte 26 that cuts the second value",
          "1 433125 1450\x1a"
          "00\n",
@@ -210,23 +261,23 @@ const std::vector<CheckCase>& check_cases()
          "truncated to 1375\n"
          "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line will "
          "not be read\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "1 entry, 1 error, 0 warnings"},
         {"a byte 26 before any entry", "\x1a" + ok,
          "L.prg:1: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line will "
          "not be read\n"
          "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
-         "0 entries, 1 errors, 1 warnings"},
+         "0 entries, 1 error, 1 warning"},
         {"a blank first line and nothing else", "\n\n",
          "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
-         "0 entries, 0 errors, 1 warnings"},
+         "0 entries, 0 errors, 1 warning"},
         {"unread lines counted when the last has no LF", ok + "\n" + ok + "x",
          "L.prg:2: error: the list ends early at this blank line; 2 lines after it will not be "
          "read\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "1 entry, 1 error, 0 warnings"},
         {"a CR past the end of the list", ok + "\n2 433\r125 145000\n",
          "L.prg:2: error: the list ends early at this blank line; 1 line after it will not be "
          "read\n",
-         "1 entries, 1 errors, 0 warnings"},
+         "1 entry, 1 error, 0 warnings"},
     };
     return cases;
 }
@@ -259,7 +310,8 @@ TEST(CheckList, WarnsOfCrsBeforeTheNumbersWhereverTheBufferEnds)
                           "L.prg:" + line +
                               ": warning: a CR that does not stand before an LF does not end the "
                               "line; the text on either side of it runs together\n" +
-                              line + " entries, 0 errors, 1 warnings\n")
+                              (line == "1" ? "1 entry" : line + " entries") +
+                              ", 0 errors, 1 warning\n")
                     << crs << " CRs after " << before.size() << " bytes, buffer of " << edge;
             }
         }
@@ -333,9 +385,11 @@ TEST(CheckList, GivesEachFindingItsKindLineAndSeverity)
         {ok + "\n" + ok, 2, Severity::error, FindingKind::ends_early_at_blank},
         {ok + "; more\n" + ok, 2, Severity::error, FindingKind::ends_early_at_line},
         {"channel first second\n", 1, Severity::warning, FindingKind::ends_before_first_entry},
-        {ok + "2 433125\n", 2, Severity::note, FindingKind::ends_at_line},
-        {"\xEF\xBB\xBF" + ok, 1, Severity::note, FindingKind::byte_order_mark},
+        {ok + "; end\n", 2, Severity::note, FindingKind::ends_at_line},
+        {"\xEF\xBB\xBF" + ok, 1, Severity::error, FindingKind::byte_order_mark},
         {"", 1, Severity::warning, FindingKind::no_entries},
+        {ok + "2 433125\n", 2, Severity::error, FindingKind::ends_at_partial_entry},
+        {"\xFF\xFE" + ok, 1, Severity::error, FindingKind::saved_as_unicode},
     };
     std::set<FindingKind> kinds;
     for (const KindCase& c : cases) {
@@ -350,6 +404,30 @@ TEST(CheckList, GivesEachFindingItsKindLineAndSeverity)
         kinds.insert(c.kind);
     }
     EXPECT_EQ(kinds.size(), finding_kind_count) << "a kind without a case";
+}
+
+// What the words name is data too: the channel, the value, what it is stored as, its steps,
+// the lines not read, the line replaced.
+TEST(CheckList, GivesWhatEachMessageNamesAsFields)
+{
+    const std::vector<std::pair<std::string, FindingArguments>> cases = {
+        {"0 433125 145000\n", {.channel = 0}},
+        {"2049 433125 145000\n", {.channel = 2049}},
+        {ok + ok, {.channel = 1, .replaced_line = 1}},
+        {"3 216124 145000\n",
+         {.channel = 3, .value = 216124, .read_back = 216000, .steps = 0, .base = 216000}},
+        {"300 433125 145000\n", {.channel = 300, .slot_end = 4800}},
+        {"3 216000 -125\n", {.channel = 3, .value = -125, .read_back = 7875, .steps = -1}},
+        {ok + "\n" + ok + ok, {.lines = 2}},
+        {ok + "2 5\n" + ok, {.channel = 2, .lines = 1}},
+        {ok + "-4 5\n", {.channel = -4}},
+    };
+    for (const auto& [list, arguments] : cases) {
+        CheckOutcome outcome;
+        const std::vector<Finding> findings = findings_of(list, outcome);
+        ASSERT_EQ(findings.size(), 1u) << list;
+        EXPECT_EQ(findings[0].arguments, arguments) << list << findings[0].message;
+    }
 }
 
 TEST(CheckList, NamesEveryKindOnceAndEverySeverity)
@@ -453,7 +531,7 @@ TEST(CheckList, CountsUnreadLinesUpToItsBoundExactly)
             const std::string count = lines > unread_line_bound ? "more than 1000000" : "1000000";
             EXPECT_EQ(check_source(source).report,
                       "L.prg:2: error: the list ends early at this blank line; " + count +
-                          " lines after it will not be read\n1 entries, 1 errors, 0 warnings\n")
+                          " lines after it will not be read\n1 entry, 1 error, 0 warnings\n")
                 << lines << (last_lf ? " lines" : " lines, the last without LF");
         }
     }
@@ -468,7 +546,7 @@ TEST(CheckList, StopsCountingUnreadLinesAtItsBound)
     MemorySource source(text);
     EXPECT_EQ(check_source(source).report,
               "L.prg:2: error: the list ends early at this blank line; more than 1000000 lines "
-              "after it will not be read\n1 entries, 1 errors, 0 warnings\n");
+              "after it will not be read\n1 entry, 1 error, 0 warnings\n");
 }
 
 // Input without end, like /dev/zero: the line that ends the list never ends, and the check
@@ -478,11 +556,122 @@ TEST(CheckList, EndsOnInputWithoutEnd)
     EndlessSource zeros("", 0);
     EXPECT_EQ(check_source(zeros).report,
               "L.prg:1: warning: this line ends the list before its first entry: not a number "
-              "where one must begin\n0 entries, 0 errors, 1 warnings\n");
+              "where one must begin\n"
+              "L.prg:1: error: this list is saved as UTF-16 text, which ztprog cannot read; save "
+              "it as plain text (ANSI, or UTF-8 without a byte-order mark)\n"
+              "0 entries, 1 error, 1 warning\n");
     EndlessSource after_a_blank_line(ok + "\n", 0);
     EXPECT_EQ(check_source(after_a_blank_line).report,
               "L.prg:2: error: the list ends early at this blank line; more than 0 lines after "
-              "it will not be read\n1 entries, 1 errors, 0 warnings\n");
+              "it will not be read\n1 entry, 1 error, 0 warnings\n");
+}
+
+} // namespace
+} // namespace zt
+
+namespace zt {
+namespace {
+
+// The scan behind the end looks at each byte at most once, with lines of any length and blocks
+// of any size: its cost grows with the list, never with the square of a line's length.
+TEST(CheckList, LooksAtEachByteBehindTheEndAtMostOnce)
+{
+    for (const std::size_t line_length : {1u, 100u, 60'000u}) {
+        std::string behind;
+        for (int i = 0; i < 50; ++i) {
+            behind += std::string(line_length, 'x') + "\n";
+        }
+        const std::string list = ok + "\n" + behind;
+        for (const CheckBufferSizes& sizes : buffer_sizes) {
+            MemorySource source(list);
+            const CheckOutcome outcome = check_list(
+                source, [](const Finding&) {}, sizes);
+            EXPECT_GE(outcome.looked_at_after_end, 1u);
+            EXPECT_LE(outcome.looked_at_after_end, behind.size() + 1)
+                << line_length << ", buffers of " << sizes.list << " and " << sizes.after_end;
+        }
+    }
+}
+
+bool tells_the_end(FindingKind kind)
+{
+    switch (kind) {
+    case FindingKind::ends_early_at_blank:
+    case FindingKind::ends_early_at_line:
+    case FindingKind::ends_before_first_entry:
+    case FindingKind::ends_at_line:
+    case FindingKind::ends_at_partial_entry:
+        return true;
+    default:
+        break;
+    }
+    return false;
+}
+
+// A list of a few lines of every shape that ends a list or not, CR LF or LF line ends, a last
+// line without LF now and then, and byte 26 anywhere.
+std::string random_list(std::mt19937& random)
+{
+    static const std::vector<std::string> lines = {
+        "1 433125 145000",
+        "2 216000 0 club",
+        "3 216125 125;x",
+        "",
+        "  \t",
+        "; heading",
+        "channel first second",
+        "2 5",
+        "7",
+        "- 5 5",
+        "4 x 5",
+        "+",
+        "\v",
+        "5 433125\t145000",
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, lines.size() - 1);
+    std::uniform_int_distribution<int> count(0, 7);
+    std::uniform_int_distribution<int> coin(0, 3);
+    std::string list;
+    const int n = count(random);
+    for (int i = 0; i < n; ++i) {
+        list += lines[pick(random)];
+        if (i + 1 < n || coin(random) != 0) {
+            list += coin(random) == 0 ? "\r\n" : "\n";
+        }
+    }
+    for (int z = coin(random) - 1; z > 0; --z) {
+        std::uniform_int_distribution<std::size_t> where(0, list.size());
+        list.insert(where(random), 1, '\x1a');
+    }
+    return list;
+}
+
+// For random lists, check tells that the list ends (at a blank line, at a line, before its
+// first entry) on exactly the line that ztprog's early-end line names, and tells no such thing
+// where ztprog names none; what a byte 26 keeps from being read is told apart.
+TEST(CheckList, TellsTheEndOfRandomListsOnTheLineZtprogNames)
+{
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<std::size_t> size(1, 9);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string list = random_list(random);
+        const std::size_t buffer = size(random);
+        const auto conversion = convert_in_memory(list, models.front(), {buffer, 5});
+        MemorySource source(list);
+        std::vector<std::uint64_t> told;
+        check_list(source,
+                   [&](const Finding& finding) {
+                       if (tells_the_end(finding.kind)) {
+                           told.push_back(finding.line);
+                       }
+                   },
+                   {buffer, size(random)});
+        const std::vector<std::uint64_t> named =
+            conversion->end.early_end_line == 0
+                ? std::vector<std::uint64_t>{}
+                : std::vector<std::uint64_t>{conversion->end.early_end_line};
+        EXPECT_EQ(told, named) << testing::PrintToString(list) << ", buffer of " << buffer;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ztimage/list.hpp"
 #include "ztimage/show.hpp"
 #include "ztimage/sum.hpp"
+#include "ztimage/text.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "ztimage/sum.hpp"
 
-#include "ztimage/text.hpp"
+#include "ztimage/count_words.hpp"
 
 namespace zt {
 

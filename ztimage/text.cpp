@@ -20,15 +20,6 @@ std::string slot_text(const Slot& slot)
     return "malformed (" + hex_text(slot.bytes) + ")";
 }
 
-std::string count_of(std::uint64_t count, std::string_view word)
-{
-    std::string text = std::to_string(count) + ' ' + std::string(word);
-    if (count != 1) {
-        text += 's';
-    }
-    return text;
-}
-
 void write_finding(BufferedWriter& out, std::string_view name, const Finding& finding)
 {
     out.put(name);
@@ -42,8 +33,8 @@ void write_finding(BufferedWriter& out, std::string_view name, const Finding& fi
 
 void write_check_counts(BufferedWriter& out, const CheckCounts& counts)
 {
-    out.put_line(std::to_string(counts.entries) + " entries, " + std::to_string(counts.errors) +
-                 " errors, " + std::to_string(counts.warnings) + " warnings");
+    out.put_line(count_of(counts.entries, "entry", "entries") + ", " +
+                 count_of(counts.errors, "error") + ", " + count_of(counts.warnings, "warning"));
 }
 
 CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report,

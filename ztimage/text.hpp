@@ -4,7 +4,9 @@
 #include "channels/channel_record.hpp"
 #include "image/image_slots.hpp"
 #include "platform/buffered_writer.hpp"
+#include "platform/byte_stream.hpp"
 #include "ztimage/check.hpp"
+#include "ztimage/count_words.hpp" // IWYU pragma: export
 
 #include <cstdint>
 #include <string>
@@ -18,14 +20,16 @@ std::string reading_text(const RecordReading& reading);
 // A slot in a word or two: its reading, "blank", or "malformed (F0 ...)".
 std::string slot_text(const Slot& slot);
 
-// "1 line", "2 lines": the count and the word, with an "s" unless the count is 1.
-std::string count_of(std::uint64_t count, std::string_view word);
-
 // Writes "NAME:LINE: severity: message" and a line end: a finding of check about the list NAME.
 void write_finding(BufferedWriter& out, std::string_view name, const Finding& finding);
 
-// Writes "3 entries, 1 errors, 1 warnings" and a line end: the last line of check.
+// Writes "3 entries, 1 error, 2 warnings" and a line end: the last line of check.
 void write_check_counts(BufferedWriter& out, const CheckCounts& counts);
+
+// The check told as text: "NAME:LINE: severity: message" for each finding, then the counts
+// line (none after a read error), on `report`.
+CheckOutcome check_list(ByteSource& list, std::string_view name, BufferedWriter& report,
+                        const CheckBufferSizes& sizes = {});
 
 // Writes "ztimage: NAME: MESSAGE" and a line end: a finding or a failure about one file.
 void complain(BufferedWriter& errors, std::string_view name, std::string_view message);

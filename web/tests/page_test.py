@@ -662,6 +662,12 @@ class TypedCells(PageTest):
                                     "'#list-rows tr[data-row=\"0\"] td.cell-1 .cell-problem')"
                                     "?.textContent || ''")
                 self.assertEqual("not a whole number" in said, marked, said)
+        # In a channel cell, every text the reader ends the list at gets the note; "-+5",
+        # which the reader takes as 5, gets none.
+        for text, marked in [("--5", True), ("+-5", True), ("++5", True), ("-+5", False)]:
+            with self.subTest(channel=text):
+                element = self.page.type_into(0, 0, text)
+                self.assertEqual(element.get_attribute("aria-invalid") == "true", marked)
 
 
 class NothingLost(PageTest):
@@ -963,6 +969,26 @@ class Words(PageTest):
         # Findings of different kinds are explained in different words.
         self.assertGreaterEqual(len(explained), 12)
 
+    def test_the_words_for_a_byte_order_mark_say_what_ztprog_does(self):
+        data = MISTAKE_LISTS["bom.prg"]
+        self.page.open_list(self.list_file("bom.prg", data))
+        expected, _ = run_ztimage("check", "bom.prg", files={"bom.prg": data})
+        line = next(l for l in expected.splitlines() if "byte-order mark" in l)
+        for button in self.page.driver.find_elements(By.CSS_SELECTOR, "#diagnostics button"):
+            self.page.js("document.activeElement.blur(); arguments[0].focus()", button)
+            shown = self.page.js("""const d = document.getElementById('problem-detail');
+              return [...d.children].map(c => c.textContent);""")
+            if shown[0] == line:
+                self.assertIn("programs no channel", shown[1])
+                self.assertIn("without it", shown[1])
+                self.assertNotIn("nothing to do", shown[1])
+                break
+        else:
+            self.fail(f"no diagnostic shows {line!r}")
+        # Beside the echo, ztprog's own words on how to save it.
+        self.assertIn("this list begins with a byte-order mark, which ztprog cannot read",
+                      self.page.text("warnings"))
+
     def test_each_rows_worst_severity_shows_in_its_own_colour(self):
         self.page.open_list(self.list_file("colours.prg", list_of(
             ["1 433125 145000", "0 433125 145000", "300 433125 145000", "2 216100 0"])))
@@ -1247,7 +1273,7 @@ class BadInput(PageTest):
         self.page.press("New empty list")
         self.page.press("Add line")
         self.page.type_into(0, 0, "0 433125 145000")
-        self.assertEqual(self.page.text("counts"), "1 entries, 1 errors, 0 warnings")
+        self.assertEqual(self.page.text("counts"), "1 entry, 1 error, 0 warnings")
 
     def test_a_file_that_is_no_list_is_refused_and_the_list_stays(self):
         self.page.open_list(EXAMPLES / "ZT310.prg")
