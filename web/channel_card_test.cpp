@@ -58,9 +58,9 @@ TEST(ChannelCard, ItsJsonNamesEveryFieldAndGivesTheChecksumsInHex)
     card.image_size = 4096;
     card.crc32 = 0x00ABCDEFu;
     card.sum = 0x0F0Au;
-    EXPECT_EQ(card_json(card, "ZT870", "plan.prg", "ZT870.bin", "1 entries"),
+    EXPECT_EQ(card_json(card, "ZT870", "plan.prg", "ZT870.bin", "1 entry"),
               R"({"model":"ZT870","listName":"plan.prg","imageFile":"ZT870.bin",)"
-              R"("counts":"1 entries","imageSize":4096,"crc32":"00ABCDEF","sum":"0F0A",)"
+              R"("counts":"1 entry","imageSize":4096,"crc32":"00ABCDEF","sum":"0F0A",)"
               R"("rows":[{"channel":5,"first":433125,"second":-125,"line":3,"replaced":1,)"
               R"("remark":"a \"b\""}]})");
 }
