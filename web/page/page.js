@@ -519,6 +519,7 @@
   async function edit(what, op, args, started) {
     const outcome = await operation(what, started || performance.now(),
       () => request(op, Object.assign({list: summary.list}, args)));
+    if (outcome.status) showStatus(outcome.status);
     return outcome.changed;
   }
 
@@ -584,27 +585,16 @@
       showStatus('Select the lines to fill (Shift+click or Shift+arrows) first: the first gives the channel.');
       return;
     }
-    if (await edit('fill down', 'fillDown', {first, count})) {
-      showStatus(`Filled down the channels of ${count} lines, each one after the line before.`);
-    } else {
-      showStatus('The first selected line has no channel to count on from.');
-    }
+    await edit('fill down', 'fillDown', {first, count});
   });
   $('sort-rows').addEventListener('click', async () => {
     const outcome = await operation('sort', performance.now(), () => request('sortByChannel'));
-    const repeated = outcome.repeated || [];
-    const twice = repeated.length ? ` ${repeated.length === 1 ? 'Channel' : 'Channels'} ` +
-      `${repeated.join(', ')} ${repeated.length === 1 ? 'stands' : 'stand'} on more than one line: ` +
-      'those lines keep their order, so the later one still gives the slot.' : '';
-    showStatus(outcome.changed ?
-      `Sorted the ${outcome.sorted} lines that ztprog reads by channel; the echo follows the new ` +
-      `order.${twice} Undo puts the order back.` :
-      'Nothing to sort: the list has fewer than two lines that ztprog reads.');
+    showStatus(outcome.status);
   });
 
   async function undoOrRedo(op) {
     const outcome = await operation(op, performance.now(), () => request(op));
-    if (!outcome.changed) showStatus(op === 'undo' ? 'Nothing to undo.' : 'Nothing to redo.');
+    if (!outcome.changed) showStatus(outcome.status);
     else if (summary.rows && current.row >= summary.rows) chooseRow(summary.rows - 1, 0, false);
   }
   $('undo').addEventListener('click', () => undoOrRedo('undo'));
@@ -644,21 +634,26 @@
     $('list-name').textContent = summary.listName;
     if (current.row >= summary.rows) current = {row: Math.max(0, summary.rows - 1), cell: current.cell};
     anchor = Math.min(anchor, Math.max(0, summary.rows - 1));
-    if (state.slots) slotsShown = state.slots;
-    drawMap($('slot-map'), $('slot-info'), slotsShown);
-    const errors = summary.errors ? `; the list has ${summary.errors} ` +
-      `${summary.errors === 1 ? 'error' : 'errors'}: the image is made all the same, as ztprog makes it` : '';
-    $('image-note').textContent = `${summary.imageSlots} channels${errors}.`;
+    slotsShown.length = summary.imageSlots;
+    for (const {index, slot} of state.slotChanges) slotsShown[index] = slot;
+    drawMap($('slot-map'), $('slot-info'), slotsShown, state.slotChanges.map(({index}) => index));
+    $('image-note').textContent = summary.imageNote;
     $('image-note').classList.toggle('has-errors', summary.errors > 0);
     for (const [id, name] of [['download-image', summary.imageFile],
       ['download-list', summary.listFile], ['download-csv', summary.tableFile]]) {
       const link = $(id);
       link.download = name;
       link.textContent = 'Download ' + name;
-      link.dataset.stale = '1';
+      withoutBytes(link);
     }
+    // The list's and the image's bytes are made at once, the table's (and the kept draft) when
+    // typing pauses; until then a link has none.
+    makeFiles();
     clearTimeout(pauseTimer);
-    pauseTimer = setTimeout(makeFiles, PAUSE_MS);
+    pauseTimer = setTimeout(() => {
+      makeTable();
+      makeFiles().then(keepDraft);
+    }, typing ? PAUSE_MS : 0);
     if (!document.body.dataset.ready) document.body.dataset.ready = '1';
   }
 
@@ -670,11 +665,12 @@
   const made = {files: -1, table: -1};
   const making = {files: null, table: null};
 
+  let listBytes = null; // the list's bytes as the download holds them, kept as the draft
   function makeFiles() {
     return make('files', () => changes, () => request('downloads'), ({list, image}) => {
       setDownload('download-image', image, 'application/octet-stream');
       setDownload('download-list', list, 'text/plain');
-      keepDraft(list);
+      listBytes = list;
     });
   }
 
@@ -708,13 +704,22 @@
     if (urls[id]) URL.revokeObjectURL(urls[id]);
     urls[id] = URL.createObjectURL(new Blob([bytes], {type}));
     link.href = urls[id];
+    link.removeAttribute('aria-disabled');
     delete link.dataset.stale;
+  }
+
+  // A link whose bytes are being made has none: nothing can follow it to bytes of before.
+  function withoutBytes(link) {
+    link.removeAttribute('href');
+    link.setAttribute('aria-disabled', 'true');
+    link.dataset.stale = '1';
   }
 
   for (const id of ['csv-separator', 'csv-header']) {
     $(id).addEventListener('change', () => {
       tableChanges++;
-      $('download-csv').dataset.stale = '1';
+      withoutBytes($('download-csv'));
+      makeTable();
     });
   }
 
@@ -747,8 +752,9 @@
     return text;
   }
 
-  function keepDraft(list) {
-    if (draftOffer || !summary) return; // the draft on offer stays until it is taken or let go
+  function keepDraft() {
+    const list = listBytes;
+    if (draftOffer || !summary || !list) return; // the draft on offer stays until it is taken or let go
     try {
       if (!summary.unsaved) {
         localStorage.removeItem(DRAFT_KEY);
@@ -782,13 +788,13 @@
   $('restore-draft').addEventListener('click', async () => {
     const draft = draftOffer;
     const bytes = Uint8Array.from(draft.list, (c) => c.charCodeAt(0)).buffer;
-    await operation('restore', performance.now(), async () => {
+    const outcome = await operation('restore', performance.now(), async () => {
       await request('setModel', {model: draft.model});
-      await request('restoreList', {bytes, name: draft.named ? draft.name : ''}, [bytes]);
+      return request('restoreList', {bytes, name: draft.named ? draft.name : ''}, [bytes]);
     });
     draftOffer = null;
     $('draft').hidden = true;
-    showStatus(`Restored ${draft.name}: ${summary.rows} lines.`);
+    showStatus(outcome.status);
     makeDownloads();
   });
   $('discard-draft').addEventListener('click', () => {
@@ -805,26 +811,18 @@
     }
   });
 
-  // --- Slot maps: one cell per slot, each told by its title and, in focus, in the line below;
-  // each row of the map begins with the channel of its first slot.
-  function describeSlot(index, slot) {
-    let text = `Channel ${index + 1}: `;
-    if (slot.kind === 'placed') text += `first value ${slot.first}, second value ${slot.second}`;
-    else text += slot.kind;
-    if (slot.line) text += `, from line ${slot.line}`;
-    if (slot.replaced) {
-      text += `, which replaces ${slot.replaced} earlier ${slot.replaced === 1 ? 'line' : 'lines'}`;
-    }
-    if (slot.differs) text += '; differs from the image it is compared with';
-    return text;
-  }
-
-  function drawMap(map, infoLine, slots) {
+  // --- Slot maps: one cell per slot, each told by its title (the module's description of it)
+  // and, in focus, in the line below; each row of the map begins with the channel of its first
+  // slot. `changed` names the slots that changed since the map was drawn; without it, or when
+  // the map is drawn in a new shape, every slot is drawn.
+  function drawMap(map, infoLine, slots, changed) {
     const columns = mapColumns();
+    let all = !changed;
     if (map.columns !== columns) { // drawn anew in the shape the width calls for
       map.columns = columns;
       map.replaceChildren();
       map.slotCells = [];
+      all = true;
     }
     set(map.style, 'gridTemplateColumns', `auto repeat(${columns}, minmax(0, 1fr))`);
     if (!map.slotCells) map.slotCells = [];
@@ -834,6 +832,7 @@
       if (cells.length % columns === 0) cell.previousElementSibling.remove();
       cell.remove();
     }
+    const drawnBefore = cells.length;
     while (cells.length < slots.length) {
       if (cells.length % columns === 0) {
         const label = map.appendChild(document.createElement('span'));
@@ -847,17 +846,21 @@
       cells.push(cell);
     }
     map.slots = slots;
-    slots.forEach((slot, i) => {
+    const drawSlot = (i) => {
+      const slot = slots[i];
       const cell = cells[i];
-      const key = JSON.stringify(slot);
-      if (cell.key === key) return;
-      cell.key = key;
       cell.className = 'slot' + (slot.kind === 'placed' ? (slot.replaced ? ' replaced' : ' placed') :
         slot.kind === 'malformed' ? ' malformed' : '') + (slot.differs ? ' differs' : '') +
         (i === map.active ? ' active' : '');
-      cell.title = describeSlot(i, slot);
-      cell.setAttribute('aria-label', cell.title);
-    });
+      cell.title = slot.text;
+      cell.setAttribute('aria-label', slot.text);
+    };
+    if (all) {
+      slots.forEach((slot, i) => drawSlot(i));
+    } else {
+      for (const i of changed) if (i < slots.length) drawSlot(i);
+      for (let i = drawnBefore; i < slots.length; i++) drawSlot(i);
+    }
     if (map.active >= slots.length) map.active = undefined;
     if (document.activeElement === map || map.active !== undefined) showSlot(map, infoLine, map.active || 0);
   }
@@ -914,12 +917,10 @@
     return file.arrayBuffer();
   }
 
-  const UNDO_HINT = ' The list it replaced had changes not downloaded: Undo (Ctrl+Z) brings it back.';
-
-  function replaced(outcome, text) {
+  function replaced(outcome) {
     $('start').hidden = true; // a list of the person's own is here
     showMessage('');
-    showStatus(text + (outcome.replacedChanges ? UNDO_HINT : ''));
+    showStatus(outcome.status);
     current = {row: 0, cell: 0};
     anchor = 0;
     redrawRows();
@@ -943,13 +944,9 @@
         $('image-message').textContent = '';
         showImages(outcome.images);
         showMessage('');
-        showStatus(`Opened ${file.name} as an image.`);
-      } else if (outcome.table) {
-        const {separator, header} = outcome.table;
-        replaced(outcome, `Opened ${file.name} as a table (${separator} separated, ` +
-          `${header ? 'with' : 'without'} a header row): ${summary.rows} lines.`);
+        showStatus(outcome.status);
       } else {
-        replaced(outcome, `Opened ${file.name}: ${summary.rows} lines.`);
+        replaced(outcome);
       }
     }).finally(() => {
       opening = false;
@@ -964,7 +961,7 @@
 
   $('new-list').addEventListener('click', async () => {
     const outcome = await operation('new list', performance.now(), () => request('newList'));
-    replaced(outcome, 'A new, empty list.');
+    replaced(outcome);
   });
 
   $('use-pasted').addEventListener('click', () => {
@@ -975,7 +972,7 @@
         showMessage(outcome.refused);
         return;
       }
-      replaced(outcome, `Opened the pasted list: ${summary.rows} lines.`);
+      replaced(outcome);
     });
   });
 
@@ -1030,7 +1027,7 @@
     const outcome = await operation('open example', performance.now(),
       () => request('openList', {bytes, name, dropped: false}, [bytes]));
     $('start').hidden = true;
-    replaced(outcome, `Opened the example list, ${name}: ${summary.rows} lines.`);
+    replaced(outcome);
   });
 
   // --- Opened images.
@@ -1041,16 +1038,12 @@
     $('compare-image').disabled = !report;
     if (!report) return;
     const compare = report.compare;
-    $('image-names').textContent = compare ?
-      `A: ${report.name} (opened), B: ${compare.name} (compared with it).` : `${report.name}.`;
+    $('image-names').textContent = report.names;
     $('image-show').textContent = report.show;
     drawMap($('image-map'), $('image-slot-info'), report.slots);
     $('image-diff').textContent = compare ? compare.diff : '';
-    $('diff-heading').textContent = compare ?
-      `ztimage diff ${report.name} ${compare.name}` : 'ztimage diff';
-    $('diff-direction').textContent = compare ? `Each line: what a slot holds in A ` +
-      `(${report.name}) -> what it holds in B (${compare.name}); "absent": that image is too ` +
-      'short to hold the slot.' : '';
+    $('diff-heading').textContent = compare ? compare.heading : 'ztimage diff';
+    $('diff-direction').textContent = compare ? compare.direction : '';
     $('image-same').hidden = !compare || compare.diff !== '';
   }
 
@@ -1080,7 +1073,7 @@
     operation('edit image as list', performance.now(), async () => {
       const outcome = await request('editImageAsList');
       $('image-message').textContent = outcome.complaints;
-      replaced(outcome, `The image is now the list: ${summary.rows} lines.`);
+      replaced(outcome);
     });
   });
 

@@ -989,9 +989,10 @@ class Words(PageTest):
 
     def test_the_image_download_tells_its_channels_and_the_lists_errors(self):
         cases = [
-            (["1 433125 145000"], "256 channels."),
-            (["1 433125 145000", "300 433125 145000"], "300 channels."),
-            (["0 433125 145000", "2 216000 0"], "256 channels; the list has 1 error: "),
+            (["1 433125 145000"], "1 channel placed in the 256 slots."),
+            (["1 433125 145000", "300 433125 145000"], "2 channels placed in the 300 slots."),
+            (["0 433125 145000", "2 216000 0"],
+             "1 channel placed in the 256 slots; the list has 1 error: "),
         ]
         for lines, said in cases:
             with self.subTest(lines=lines):
