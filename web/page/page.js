@@ -646,14 +646,11 @@
       link.textContent = 'Download ' + name;
       withoutBytes(link);
     }
-    // The list's and the image's bytes are made at once, the table's (and the kept draft) when
-    // typing pauses; until then a link has none.
-    makeFiles();
+    // The downloads' bytes (and the kept draft) are made at once after a change, and while keys
+    // are typed when typing pauses; until then a link has none.
     clearTimeout(pauseTimer);
-    pauseTimer = setTimeout(() => {
-      makeTable();
-      makeFiles().then(keepDraft);
-    }, typing ? PAUSE_MS : 0);
+    if (typing) pauseTimer = setTimeout(makeDownloads, PAUSE_MS);
+    else makeDownloads();
     if (!document.body.dataset.ready) document.body.dataset.ready = '1';
   }
 
@@ -665,12 +662,11 @@
   const made = {files: -1, table: -1};
   const making = {files: null, table: null};
 
-  let listBytes = null; // the list's bytes as the download holds them, kept as the draft
   function makeFiles() {
     return make('files', () => changes, () => request('downloads'), ({list, image}) => {
       setDownload('download-image', image, 'application/octet-stream');
       setDownload('download-list', list, 'text/plain');
-      listBytes = list;
+      keepDraft(list);
     });
   }
 
@@ -752,9 +748,8 @@
     return text;
   }
 
-  function keepDraft() {
-    const list = listBytes;
-    if (draftOffer || !summary || !list) return; // the draft on offer stays until it is taken or let go
+  function keepDraft(list) {
+    if (draftOffer || !summary) return; // the draft on offer stays until it is taken or let go
     try {
       if (!summary.unsaved) {
         localStorage.removeItem(DRAFT_KEY);

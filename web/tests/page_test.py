@@ -1427,11 +1427,102 @@ class Speed(PageTest):
                     f"the table drawn: {', '.join(f'{t:.0f}' for t in opens)} ms")
 
 
+LINKS = """
+const done = arguments[0];
+const ids = ['download-image', 'download-list', 'download-csv'];
+Promise.all(ids.map((id) => {
+  const link = document.getElementById(id);
+  const seen = {id, name: link.download, disabled: link.getAttribute('aria-disabled'),
+                href: link.getAttribute('href')};
+  if (!seen.href) return seen;
+  return fetch(seen.href).then(r => r.arrayBuffer()).then(buffer => {
+    const bytes = new Uint8Array(buffer);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return Object.assign(seen, {bytes: btoa(text)});
+  }, error => Object.assign(seen, {bytes: 'failed: ' + error}));
+})).then(done);
+"""
+
+
+class Downloads(PageTest):
+    """A download link holds the bytes of the list as it stands, or none while they are made:
+    read without pointing at it or focusing it, right after each kind of change."""
+
+    def setUp(self):
+        self.page.js("localStorage.clear()")
+        self.page.choose_model("ZT310")
+
+    def links(self):
+        return {link["id"]: link for link in self.page.js_async(LINKS)}
+
+    def assert_links_hold(self, what, list_bytes, model="ZT310", made=True):
+        """Every link holds the bytes of `list_bytes` for `model`, or none and says so; with
+        `made`, every link holds them."""
+        links = self.links()
+        image = run_ztprog(list_bytes, model)[0]
+        for link in links.values():
+            with self.subTest(change=what, link=link["id"]):
+                if link["href"] is None:
+                    self.assertFalse(made, f"{link['id']} has no bytes after {what}")
+                    self.assertEqual(link["disabled"], "true")
+                    continue
+                self.assertIsNone(link["disabled"])
+                data = base64.b64decode(link["bytes"])
+                if link["id"] == "download-image":
+                    self.assertEqual(link["name"], f"{model}.bin")
+                    self.assertEqual(data, image)
+                elif link["id"] == "download-list":
+                    self.assertEqual(link["name"], f"{model}.prg")
+                    self.assertEqual(data, list_bytes)
+                else:
+                    self.assertEqual(link["name"], f"{model}.csv")
+                    rows = [r.split(",")[:3] for r in data.decode("latin-1").splitlines()]
+                    rows = [r for r in rows if r and r[0].strip().lstrip("-").isdigit()]
+                    self.assertEqual(rows, [l.split()[:3] for l in
+                                            list_bytes.decode("latin-1").splitlines()])
+
+    def test_every_link_holds_the_current_bytes_or_none_after_each_change(self):
+        opened = list_of(["1 433125 145000", "2 216000 0", "3 216125 125"])
+        self.page.open_list(self.list_file("ZT310.prg", opened))
+        self.assert_links_hold("a list opened", opened)
+
+        image = image_of(["5 433125 145000", "9 216000 125"])
+        self.page.give_file("Open image", self.list_file("other.bin", image))
+        self.assert_links_hold("an image opened", opened)
+
+        self.page.press("Edit as list")
+        listed, _ = run_ztimage("list", "other.bin", files={"other.bin": image})
+        listed = listed.encode("latin-1")
+        self.assertEqual(run_ztprog(listed)[0], image)
+        self.assert_links_hold("Edit as list", listed)
+
+        element = self.page.cell(0, 1)
+        element.click()
+        element.send_keys(Keys.CONTROL, "a")
+        element.send_keys("216000")
+        self.page.idle()
+        edited = listed.replace(b"5 433125 145000", b"5 216000 145000")
+        self.assert_links_hold("an edit, while typing", edited, made=False)
+        time.sleep(1)  # typing has paused: the bytes are made
+        self.page.idle()
+        self.assert_links_hold("an edit, typing paused", edited)
+
+        self.page.press("Undo")
+        self.assert_links_hold("undo", listed)
+        self.page.press("Redo")
+        self.assert_links_hold("redo", edited)
+        self.page.choose_model("ZT870")
+        self.assert_links_hold("a model change", edited, "ZT870")
+
+
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
                               "Words", "Phone",
-                              "Images", "BadInput", "Network", "Layout", "Speed"]
+                              "Images", "BadInput", "Network", "Layout", "Speed", "Downloads"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
