@@ -326,9 +326,12 @@ Summary PageSession::analyse()
     const ListAnalysis& a = *analysis_;
     by_line_.resize(a.diagnostics.size());
     std::iota(by_line_.begin(), by_line_.end(), std::size_t{0});
-    std::stable_sort(by_line_.begin(), by_line_.end(), [&](std::size_t x, std::size_t y) {
+    const auto earlier = [&](std::size_t x, std::size_t y) {
         return a.diagnostics[x].finding.line < a.diagnostics[y].finding.line;
-    });
+    };
+    if (!std::is_sorted(by_line_.begin(), by_line_.end(), earlier)) { // check tells in line order
+        std::stable_sort(by_line_.begin(), by_line_.end(), earlier);
+    }
     // A list begun here and not yet typed in is told nothing: there is nothing to check yet.
     quiet_ = editor_.name().empty() && list.text().empty();
     s.list = editor_.list_number();
