@@ -43,7 +43,9 @@
     pending.delete(reply.id);
     if (reply.error) {
       showMessage('The page met an error it cannot handle: ' + reply.error);
-      if (waiter) waiter.reject(new Error(reply.error));
+      const error = new Error(reply.error);
+      error.told = true; // the person has read it: whoever waited for the answer tells it no more
+      if (waiter) waiter.reject(error);
     } else {
       if (reply.outcome && reply.outcome.models) { // told once, at the start
         info = reply.outcome;
@@ -57,12 +59,21 @@
     if (pending.size === 0 && active === 0) document.body.classList.remove('busy');
   };
 
-  // Runs an operation, timed from the event that began it until its answer is drawn.
+  // A request that failed has been told: nothing waits for its answer any more.
+  function told(error) {
+    if (!error || !error.told) showMessage('The page met an error it cannot handle: ' + error);
+  }
+
+  // Runs an operation, timed from the event that began it until its answer is drawn. One that
+  // fails is told once and gives nothing back (undefined), so that nothing goes on from it.
   async function operation(what, started, run) {
     active++;
     document.body.classList.add('busy');
     try {
       return await run();
+    } catch (error) {
+      told(error);
+      return undefined;
     } finally {
       void document.body.offsetHeight; // the page laid out anew belongs to the time it took
       timings.push({what, ms: performance.now() - started});
@@ -154,7 +165,7 @@
       if (!table.covers(view.rows, drawn.rows) ||
           !diagnosticsView.covers(view.diagnostics, drawn.diagnostics) ||
           !consoleView.covers(view.console, drawn.console)) {
-        request('view');
+        request('view').catch(told);
       }
     });
   }
@@ -420,7 +431,7 @@
       tr.inputs[cell].focus();
     } else {
       pendingFocus = {row, cell};
-      request('view');
+      request('view').catch(told);
     }
   }
 
@@ -519,6 +530,7 @@
   async function edit(what, op, args, started) {
     const outcome = await operation(what, started || performance.now(),
       () => request(op, Object.assign({list: summary.list}, args)));
+    if (!outcome) return false;
     if (outcome.status) showStatus(outcome.status);
     return outcome.changed;
   }
@@ -557,8 +569,10 @@
 
   async function copyRows(all) {
     const {first, count} = all ? {first: 0, count: summary.rows} : selection();
-    const {text} = await operation('copy', performance.now(),
+    const copied = await operation('copy', performance.now(),
       () => request('tabSeparated', {first, count}));
+    if (!copied) return false;
+    const {text} = copied;
     try {
       await navigator.clipboard.writeText(text);
       showStatus(`Copied ${count} lines, their cells separated by tabs.`);
@@ -589,11 +603,12 @@
   });
   $('sort-rows').addEventListener('click', async () => {
     const outcome = await operation('sort', performance.now(), () => request('sortByChannel'));
-    showStatus(outcome.status);
+    if (outcome) showStatus(outcome.status);
   });
 
   async function undoOrRedo(op) {
     const outcome = await operation(op, performance.now(), () => request(op));
+    if (!outcome) return;
     if (!outcome.changed) showStatus(outcome.status);
     else if (summary.rows && current.row >= summary.rows) chooseRow(summary.rows - 1, 0, false);
   }
@@ -687,6 +702,9 @@
       use(bytes);
       made[kind] = asked;
       return undefined;
+    }, (error) => { // told: the link stays without bytes
+      making[kind] = null;
+      told(error);
     });
     return making[kind];
   }
@@ -731,10 +749,10 @@
     link.addEventListener('click', (event) => {
       if (!fresh()) {
         event.preventDefault();
-        makeIt().then(() => link.click());
+        makeIt().then(() => { if (fresh()) link.click(); });
         return;
       }
-      if (id !== 'download-image') request('markSaved');
+      if (id !== 'download-image') request('markSaved').catch(told);
     });
   }
 
@@ -787,6 +805,7 @@
       await request('setModel', {model: draft.model});
       return request('restoreList', {bytes, name: draft.named ? draft.name : ''}, [bytes]);
     });
+    if (!outcome) return;
     draftOffer = null;
     $('draft').hidden = true;
     showStatus(outcome.status);
@@ -956,7 +975,7 @@
 
   $('new-list').addEventListener('click', async () => {
     const outcome = await operation('new list', performance.now(), () => request('newList'));
-    replaced(outcome);
+    if (outcome) replaced(outcome);
   });
 
   $('use-pasted').addEventListener('click', () => {
@@ -991,8 +1010,10 @@
   });
 
   $('next-problem').addEventListener('click', async () => {
-    const {problem} = await operation('next problem', performance.now(),
+    const found = await operation('next problem', performance.now(),
       () => request('problemAfter', {row: current.row}));
+    if (!found) return;
+    const {problem} = found;
     if (!problem) {
       showProblem(null);
       showStatus('No problems: check finds nothing to tell.');
@@ -1021,6 +1042,7 @@
     const name = info.models[0].list;
     const outcome = await operation('open example', performance.now(),
       () => request('openList', {bytes, name, dropped: false}, [bytes]));
+    if (!outcome) return;
     $('start').hidden = true;
     replaced(outcome);
   });

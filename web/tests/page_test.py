@@ -1518,11 +1518,78 @@ class Downloads(PageTest):
         self.assert_links_hold("a model change", edited, "ZT870")
 
 
+# Put in the page before its script runs: the worker is handed an operation it does not know
+# in place of those named in window.failing, so that it fails as it would on a fault of its own;
+# every unhandled rejection is counted.
+FAILING_WORKER = """
+window.failing = [];
+window.rejections = [];
+window.addEventListener('unhandledrejection', (event) => window.rejections.push(String(event.reason)));
+const post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, transfer) {
+  if (message && window.failing.includes(message.op)) {
+    message = Object.assign({}, message, {op: 'no such operation'});
+  }
+  return post.call(this, message, transfer);
+};
+"""
+
+
+class Failures(PageTest):
+    """A request that fails is told once to the person, and nothing is left unhandled."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": FAILING_WORKER})
+        cls.page.driver.refresh()
+        cls.page.wait_until("document.body.dataset.ready === '1'")
+
+    def setUp(self):
+        self.page.js("window.rejections.length = 0; window.failing = [];")
+        self.data = list_of(["3 433125 145000", "1 216000 0", "2 216125 125"])
+        self.page.open_list(self.list_file("fails.prg", self.data))
+        self.page.js("document.getElementById('message').textContent = '';")
+
+    def messages(self):
+        return self.page.text("message").count("The page met an error it cannot handle")
+
+    def test_a_failing_request_is_told_once_and_the_page_goes_on(self):
+        cases = [
+            ("sortByChannel", lambda: self.page.press("Sort by channel")),
+            ("undo", lambda: self.page.press("Undo")),
+            ("problemAfter", lambda: self.page.press("Next problem")),
+            ("addRow", lambda: (self.page.cell(0, 0).click(), self.page.press("Add line"))),
+            ("setCell", lambda: self.page.type_into(0, 3, "x")),
+            ("downloads", lambda: self.page.type_into(1, 3, "y")),
+        ]
+        for op, act in cases:
+            with self.subTest(op=op):
+                self.page.js("document.getElementById('message').textContent = '';"
+                             "window.failing = [arguments[0]];", op)
+                status = self.page.text("status")
+                act()
+                time.sleep(0.6)  # typing paused: the downloads are asked for
+                self.page.idle()
+                self.assertEqual(self.messages(), 1, self.page.text("message"))
+                self.assertEqual(self.page.js("return window.rejections"), [])
+                if op in ("sortByChannel", "undo", "problemAfter"):
+                    self.assertEqual(self.page.text("status"), status)  # no word of success
+                self.page.js("window.failing = [];")
+        # The page goes on: the list is as the requests that did not fail left it.
+        self.page.press("New empty list")
+        self.page.open_list(self.list_file("again.prg", self.data))
+        self.assertEqual(self.page.list_bytes(), self.data)
+        self.assertEqual(self.page.download("download-image"), run_ztprog(self.data)[0])
+        self.assertEqual(self.page.js("return window.rejections"), [])
+
+
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
                               "Words", "Phone",
-                              "Images", "BadInput", "Network", "Layout", "Speed", "Downloads"]
+                              "Images", "BadInput", "Network", "Layout", "Speed", "Downloads", "Failures"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
