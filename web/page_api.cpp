@@ -224,8 +224,8 @@ void write_rows(const std::vector<RowView>& rows)
             .field("reading", row.reading)
             .key("messages")
             .begin_array();
-        for (const Diagnostic& d : row.messages) {
-            write_diagnostic(json, d, false);
+        for (const Diagnostic* d : row.messages) {
+            write_diagnostic(json, *d, false);
         }
         json.end_array().end_object();
     }

@@ -384,7 +384,7 @@ std::vector<RowView> PageSession::rows(std::size_t first, std::size_t count) con
                 by_line_.begin(), by_line_.end(), row + 1,
                 [&](std::size_t i, std::size_t line) { return all[i].finding.line < line; });
             for (; at != by_line_.end() && all[*at].finding.line == row + 1; ++at) {
-                view.messages.push_back(all[*at]);
+                view.messages.push_back(&all[*at]);
             }
         }
         views.push_back(std::move(view));

@@ -91,9 +91,9 @@ struct Summary {
 struct RowView {
     RowCells cells;
     std::array<std::string, cell_count> problems;
-    std::uint8_t flags = 0; // row_flag
-    std::string reading;    // how ztprog reads it, in words
-    std::vector<Diagnostic> messages;
+    std::uint8_t flags = 0;                  // row_flag
+    std::string reading;                     // how ztprog reads it, in words
+    std::vector<const Diagnostic*> messages; // the analysis's, valid until the next analyse()
 };
 
 // The opened image, `ztimage show` of it, and `ztimage diff` of it and the compared one.

@@ -130,7 +130,7 @@ TEST(PageSession, RowsInSightSayHowZtprogReadsThem)
     EXPECT_EQ(rows[3].reading, "not read: it stands behind the end of the list");
     EXPECT_EQ(rows[1].cells[3], "net");
     ASSERT_FALSE(rows[1].messages.empty());
-    EXPECT_EQ(rows[1].messages[0].finding.kind, FindingKind::channel_again);
+    EXPECT_EQ(rows[1].messages[0]->finding.kind, FindingKind::channel_again);
     EXPECT_EQ(page.session.rows(3, 10).size(), 1u);
     EXPECT_TRUE(page.session.rows(4, 10).empty());
     EXPECT_EQ(page.session.rows(0, 0).size(), 0u);
