@@ -83,7 +83,7 @@
   }
 
   function busy() {
-    return pending.size > 0 || active > 0;
+    return pending.size > 0 || active > 0 || downloadsDue;
   }
 
   async function whenIdle() {
@@ -661,11 +661,11 @@
       link.textContent = 'Download ' + name;
       withoutBytes(link);
     }
-    // The downloads' bytes (and the kept draft) are made at once after a change, and while keys
-    // are typed when typing pauses; until then a link has none.
+    // The downloads' bytes (and the kept draft) are made as soon as the change is drawn, and
+    // while keys are typed when typing pauses; until then a link has none.
     clearTimeout(pauseTimer);
     if (typing) pauseTimer = setTimeout(makeDownloads, PAUSE_MS);
-    else makeDownloads();
+    else makeDownloadsSoon();
     if (!document.body.dataset.ready) document.body.dataset.ready = '1';
   }
 
@@ -711,6 +711,17 @@
 
   function makeDownloads() {
     return Promise.all([makeFiles(), makeTable()]);
+  }
+
+  // Makes the downloads once the rows in sight are asked for, which go to the worker first.
+  let downloadsDue = false;
+  function makeDownloadsSoon() {
+    if (downloadsDue) return;
+    downloadsDue = true;
+    requestAnimationFrame(() => setTimeout(() => {
+      downloadsDue = false;
+      makeDownloads();
+    }, 0));
   }
 
   function setDownload(id, bytes, type) {
