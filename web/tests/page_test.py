@@ -932,7 +932,8 @@ class Words(PageTest):
         self.assertFalse(self.page.element("start").is_displayed())  # a second visit
 
     def test_each_diagnostic_keeps_checks_line_and_gets_plain_words_from_the_module(self):
-        script = (Path(__file__).parent.parent / "page" / "page.js").read_text()
+        script = "".join(part.read_text() for part in
+                         sorted((Path(__file__).parent.parent / "page").glob("*.js")))
         explained = {}
         for name, data in MISTAKE_LISTS.items():
             with self.subTest(list=name):
