@@ -375,11 +375,13 @@ ZT_EXPORT void zt_problem_after(std::size_t row)
 {
     const std::optional<Diagnostic> problem = session().problem_after(row);
     JsonWriter json = answer();
+    json.begin_object().key("problem");
     if (problem) {
         write_diagnostic(json, *problem, true);
     } else {
         json.null();
     }
+    json.field("status", problem ? std::string_view() : no_problems_status).end_object();
 }
 ZT_EXPORT void zt_undo()
 {
@@ -412,7 +414,9 @@ ZT_EXPORT void zt_console(std::size_t first, std::size_t count)
 }
 ZT_EXPORT void zt_tab_separated(std::size_t first, std::size_t count)
 {
-    result() = session().tab_separated(first, count);
+    const PageSession::CopiedRows copied = session().tab_separated(first, count);
+    JsonWriter json = answer();
+    json.begin_object().field("text", copied.text).field("status", copied.status).end_object();
 }
 ZT_EXPORT void zt_list_text()
 {

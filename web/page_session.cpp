@@ -253,7 +253,11 @@ Outcome PageSession::set_cell(std::uint64_t list, std::size_t row, std::size_t c
 
 Outcome PageSession::paste_rows(std::uint64_t list, std::size_t at, std::string_view text)
 {
-    return changed_if(editor_.paste_rows(list, at, text));
+    Outcome outcome = changed_if(editor_.paste_rows(list, at, text));
+    if (outcome.changed) {
+        outcome.status = "Pasted lines into the list.";
+    }
+    return outcome;
 }
 
 Outcome PageSession::add_row(std::uint64_t list, std::size_t at)
@@ -263,7 +267,12 @@ Outcome PageSession::add_row(std::uint64_t list, std::size_t at)
 
 Outcome PageSession::delete_rows(std::uint64_t list, std::size_t first, std::size_t count)
 {
-    return changed_if(editor_.delete_rows(list, first, count));
+    Outcome outcome = changed_if(editor_.delete_rows(list, first, count));
+    if (outcome.changed) {
+        outcome.status = count > 1 ? "Deleted " + std::to_string(count) + " lines."
+                                   : "Deleted line " + std::to_string(first + 1) + '.';
+    }
+    return outcome;
 }
 
 Outcome PageSession::move_rows(std::uint64_t list, std::size_t first, std::size_t count,
@@ -436,9 +445,10 @@ std::optional<Diagnostic> PageSession::problem_after(std::size_t row) const
     return all[*at];
 }
 
-std::string PageSession::tab_separated(std::size_t first, std::size_t count) const
+PageSession::CopiedRows PageSession::tab_separated(std::size_t first, std::size_t count) const
 {
     std::string text;
+    std::size_t rows = 0;
     const ListDocument& list = editor_.document();
     for (std::size_t row = first; row < list.row_count() && row - first < count; ++row) {
         const RowCells cells = list.cells(row);
@@ -446,8 +456,10 @@ std::string PageSession::tab_separated(std::size_t first, std::size_t count) con
             text += cells[cell];
             text += cell + 1 < cell_count ? '\t' : '\n';
         }
+        ++rows;
     }
-    return text;
+    return {std::move(text),
+            "Copied " + counted(rows, "line, its", "lines, their") + " cells separated by tabs."};
 }
 
 std::string PageSession::table_text(std::string_view separator, bool header) const

@@ -147,8 +147,13 @@ public:
     // none follows; nothing for a list without any.
     std::optional<Diagnostic> problem_after(std::size_t row) const;
 
-    // The rows [first, first + count) as lines of cells separated by TABs.
-    std::string tab_separated(std::size_t first, std::size_t count) const;
+    // The rows [first, first + count) as lines of cells separated by TABs, and what the page
+    // says when it has copied them.
+    struct CopiedRows {
+        std::string text;
+        std::string status;
+    };
+    CopiedRows tab_separated(std::size_t first, std::size_t count) const;
     [[nodiscard]] const std::string& list_text() const { return editor_.document().text(); }
     // The list as a table, with the separator of that name (a comma for an unknown one).
     std::string table_text(std::string_view separator, bool header) const;
@@ -177,6 +182,9 @@ private:
     std::vector<SlotView> slots_sent_; // the slot map as the last summary left it
     std::array<std::optional<OpenedImage>, 2> images_;
 };
+
+// What the page says when no diagnostic is left to go to.
+inline constexpr std::string_view no_problems_status = "No problems: check finds nothing to tell.";
 
 // The name of a separator, and the separator of a name (a comma for an unknown one).
 std::string_view separator_name(char separator);

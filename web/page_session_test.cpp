@@ -227,6 +227,22 @@ TEST(PageSession, SortingSaysWhatItSortedAndTheChannelsGivenTwice)
               "Nothing to sort: the list has fewer than two lines that ztprog reads.");
 }
 
+TEST(PageSession, CopyingDeletingAndPastingSayWhatTheyDid)
+{
+    OpenedSession page("1 433125 0\n2 433125 0 net\n3 433125 0\n");
+    const PageSession::CopiedRows one = page.session.tab_separated(1, 1);
+    EXPECT_EQ(one.text, "2\t433125\t0\tnet\n");
+    EXPECT_EQ(one.status, "Copied 1 line, its cells separated by tabs.");
+    EXPECT_EQ(page.session.tab_separated(0, 100).status,
+              "Copied 3 lines, their cells separated by tabs.");
+    EXPECT_EQ(page.session.delete_rows(page.summary.list, 2, 1).status, "Deleted line 3.");
+    EXPECT_EQ(page.session.paste_rows(page.summary.list, 0, "7\t216000\t0\n").status,
+              "Pasted lines into the list.");
+    page.session.analyse();
+    EXPECT_EQ(page.session.delete_rows(page.summary.list, 0, 2).status, "Deleted 2 lines.");
+    EXPECT_TRUE(page.session.delete_rows(page.summary.list, 5, 1).status.empty());
+}
+
 TEST(PageSession, FillingDownSaysHowManyLines)
 {
     OpenedSession page("7 433125 0\n1 433125 0\n1 433125 0\n");

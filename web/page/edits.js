@@ -27,7 +27,6 @@ async function deleteRows() {
   if (!state.summary || state.summary.rows === 0) return;
   const {first, count} = selection();
   if (!await edit('delete line', 'deleteRows', {first, count})) return;
-  showStatus(count > 1 ? `Deleted ${count} lines.` : `Deleted line ${first + 1}.`);
   if (state.summary.rows) {
     const row = Math.min(first, state.summary.rows - 1);
     state.anchor = row;
@@ -37,7 +36,6 @@ async function deleteRows() {
 
 async function pasteRows(at, text, started) {
   if (!await edit('paste', 'pasteRows', {at, text}, started)) return;
-  showStatus('Pasted lines into the list.');
   chooseRow(at, 0, false);
 }
 
@@ -46,10 +44,9 @@ async function copyRows(all) {
   const copied = await operation('copy', performance.now(),
     () => request('tabSeparated', {first, count}));
   if (!copied) return false;
-  const {text} = copied;
   try {
-    await navigator.clipboard.writeText(text);
-    showStatus(`Copied ${count} lines, their cells separated by tabs.`);
+    await navigator.clipboard.writeText(copied.text);
+    showStatus(copied.status);
     return true;
   } catch (error) {
     showMessage('The browser did not let the page copy: ' + error.message);

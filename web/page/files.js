@@ -95,7 +95,7 @@ $('next-problem').addEventListener('click', async () => {
   const {problem} = found;
   if (!problem) {
     showProblem(null);
-    showStatus('No problems: check finds nothing to tell.');
+    showStatus(found.status);
     return;
   }
   showProblem(problem);

@@ -71,14 +71,11 @@ const ops = {
   moveRows: ({list, first, count, to}) => call(() => core._zt_move_rows(list, first, count, to)),
   fillDown: ({list, first, count}) => call(() => core._zt_fill_down(list, first, count)),
   sortByChannel: () => call(() => core._zt_sort_by_channel()),
-  problemAfter: ({row}) => ({problem: call(() => core._zt_problem_after(row))}),
+  problemAfter: ({row}) => call(() => core._zt_problem_after(row)),
   undo: () => call(() => core._zt_undo()),
   redo: () => call(() => core._zt_redo()),
   markSaved: () => call(() => core._zt_mark_saved()),
-  tabSeparated: ({first, count}) => {
-    core._zt_tab_separated(first, count);
-    return {text: decoder.decode(resultBytes())};
-  },
+  tabSeparated: ({first, count}) => call(() => core._zt_tab_separated(first, count)),
   downloads: (args, transfer) => {
     core._zt_list_text();
     const list = resultBytes();
