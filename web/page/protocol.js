@@ -34,9 +34,16 @@ const state = {
 const source = [$('zt-core').textContent, '\n', $('zt-worker').textContent];
 const worker = new Worker(URL.createObjectURL(new Blob(source, {type: 'text/javascript'})));
 const pending = new Map();
-// The requests that leave the rows as they are, so that a cell being typed in keeps its text.
-const KEEP_TYPING = ['setCell', 'view', 'downloads', 'table', 'tabSeparated', 'markSaved',
-  'problemAfter'];
+// The operations of the worker, each with what the page must know of it: `keepsTyping`, it
+// leaves the rows as they are, so that a cell being typed in keeps its text.
+const OPERATIONS = {
+  info: {}, setModel: {}, openList: {}, restoreList: {}, newList: {},
+  setCell: {keepsTyping: true}, pasteRows: {}, addRow: {}, deleteRows: {}, moveRows: {},
+  fillDown: {}, sortByChannel: {}, problemAfter: {keepsTyping: true}, undo: {}, redo: {},
+  markSaved: {keepsTyping: true}, tabSeparated: {keepsTyping: true},
+  downloads: {keepsTyping: true}, table: {keepsTyping: true}, openImage: {},
+  editImageAsList: {}, view: {keepsTyping: true},
+};
 let nextId = 1;
 let active = 0; // operations under way, reading files included
 const timings = [];
@@ -45,7 +52,7 @@ const asked = {}; // how many requests of each kind the page made, for its tests
 function request(op, args, transfer) {
   const id = nextId++;
   asked[op] = (asked[op] || 0) + 1;
-  if (!KEEP_TYPING.includes(op)) {
+  if (!OPERATIONS[op].keepsTyping) {
     state.typing = null; // the rows change under the cells
   }
   document.body.classList.add('busy');
