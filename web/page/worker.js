@@ -137,8 +137,7 @@ onmessage = (event) => {
 };
 
 ZtCore().then((module) => {
-  core = module;
-  core._zt_analyse();
+  core = module; // the first summary, info's, gives the page every slot of the map
   while (waiting.length) {
     answer(waiting.shift());
   }

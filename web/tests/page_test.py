@@ -1586,11 +1586,51 @@ class Failures(PageTest):
         self.assertEqual(self.page.js("return window.rejections"), [])
 
 
+class Sentences(PageTest):
+    """What the page says of the list, the image and its slots is the module's words."""
+
+    def slot_title(self, map_id, channel):
+        return self.page.js("return document.getElementById(arguments[0]).title",
+                            f"{map_id}-{channel}")
+
+    def test_a_blank_image_reads_as_no_channels_placed(self):
+        self.page.press("New empty list")
+        self.assertEqual(self.page.text("image-note"), "No channels placed in the 256 slots.")
+        self.assertEqual(self.slot_title("slot-map", 2), "Channel 2: blank")
+        blank = run_ztprog(b"")[0]
+        self.page.give_file("Open image", self.list_file("blank.bin", blank))
+        self.assertEqual(self.slot_title("image-map", 1), "Channel 1: blank")
+        self.page.press("Edit as list")
+        self.assertEqual(self.page.text("status"), "The image is now the list: 0 lines.")
+        self.assertEqual(self.page.text("image-note"), "No channels placed in the 256 slots.")
+        self.assertEqual(self.page.download("download-image"), blank)
+
+    def test_the_slots_and_the_note_follow_each_edit(self):
+        data = list_of(["1 433125 145000", "1 216000 0", "3 216125 125"])
+        self.page.open_list(self.list_file("words.prg", data))
+        self.assertEqual(self.page.text("status"), "Opened words.prg: 3 lines.")
+        self.assertEqual(self.page.text("image-note"), "2 channels placed in the 256 slots.")
+        self.assertEqual(self.slot_title("slot-map", 1),
+                         "Channel 1: first value 216000, second value 0, from line 2, which "
+                         "replaces 1 earlier line")
+        self.page.type_into(2, 0, "2")
+        self.assertEqual(self.slot_title("slot-map", 2),
+                         "Channel 2: first value 216125, second value 125, from line 3")
+        self.assertEqual(self.slot_title("slot-map", 3), "Channel 3: blank")
+        self.page.press("Undo")
+        self.assertEqual(self.slot_title("slot-map", 3),
+                         "Channel 3: first value 216125, second value 125, from line 3")
+        self.assertEqual(self.slot_title("slot-map", 2), "Channel 2: blank")
+        self.page.open_list(self.list_file("clean.prg", list_of(["1 433125 145000"])))
+        self.page.press("Next problem")
+        self.assertEqual(self.page.text("status"), "No problems: check finds nothing to tell.")
+
+
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
                               "Words", "Phone",
-                              "Images", "BadInput", "Network", "Layout", "Speed", "Downloads", "Failures"]
+                              "Images", "BadInput", "Network", "Layout", "Speed", "Downloads", "Failures", "Sentences"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
