@@ -80,17 +80,21 @@ std::string_view slot_kind_name(SlotKind kind)
     return names[static_cast<std::size_t>(kind)];
 }
 
-// A diagnostic's fields: where it stands, how much it weighs, its kind, check's line or just
-// its message, and its explanation in plain words.
+// A diagnostic's fields: where it stands, how much it weighs, its kind, and either check's
+// line and its explanation in plain words (a diagnostic shown whole) or just its message (on its
+// row).
 void write_diagnostic(JsonWriter& json, const Diagnostic& d, bool whole_line)
 {
     json.begin_object()
         .field("line", d.finding.line)
         .field("severity", severity_name(d.finding.severity))
-        .field("kind", finding_kind_name(d.finding.kind))
-        .field("text", whole_line ? std::string_view(d.text) : std::string_view(d.finding.message))
-        .field("explanation", explanation_of(d.finding.kind))
-        .end_object();
+        .field("kind", finding_kind_name(d.finding.kind));
+    if (whole_line) {
+        json.field("text", d.text).field("explanation", explanation_of(d.finding.kind));
+    } else {
+        json.field("text", d.finding.message);
+    }
+    json.end_object();
 }
 
 // A slot's fields: its kind by name, what it reads, the line it comes from, how many earlier
