@@ -18,11 +18,14 @@ function applyState(next) {
   $('undo').disabled = !state.summary.canUndo;
   $('redo').disabled = !state.summary.canRedo;
   $('list-name').textContent = state.summary.listName;
-  if (state.current.row >= state.summary.rows) state.current = {row: Math.max(0, state.summary.rows - 1), cell: state.current.cell};
+  if (state.current.row >= state.summary.rows) {
+    state.current = {row: Math.max(0, state.summary.rows - 1), cell: state.current.cell};
+  }
   state.anchor = Math.min(state.anchor, Math.max(0, state.summary.rows - 1));
   state.slotsShown.length = state.summary.imageSlots;
   for (const {index, slot} of next.slotChanges) state.slotsShown[index] = slot;
-  drawMap($('slot-map'), $('slot-info'), state.slotsShown, next.slotChanges.map(({index}) => index));
+  const changed = next.slotChanges.map(({index}) => index);
+  drawMap($('slot-map'), $('slot-info'), state.slotsShown, changed);
   $('image-note').textContent = state.summary.imageNote;
   $('image-note').classList.toggle('has-errors', state.summary.errors > 0);
   for (const [id, name] of [['download-image', state.summary.imageFile],
@@ -155,9 +158,9 @@ function keepDraft(list) {
       return;
     }
     if (list.length > LARGEST_DRAFT) throw new RangeError('too large');
-    localStorage.setItem(DRAFT_KEY, JSON.stringify({name: state.summary.listName, model: state.summary.model,
-      named: state.summary.listName !== state.summary.listFile, list: bytesToText(list), rows: state.summary.rows,
-      at: Date.now()}));
+    const {listName, model, listFile, rows} = state.summary;
+    localStorage.setItem(DRAFT_KEY, JSON.stringify({name: listName, model,
+      named: listName !== listFile, list: bytesToText(list), rows, at: Date.now()}));
   } catch (error) {
     showStatus('This list is too large for the browser to keep: download it to keep your work.');
   }

@@ -81,7 +81,9 @@ async function undoOrRedo(op) {
   const outcome = await operation(op, performance.now(), () => request(op));
   if (!outcome) return;
   if (!outcome.changed) showStatus(outcome.status);
-  else if (state.summary.rows && state.current.row >= state.summary.rows) chooseRow(state.summary.rows - 1, 0, false);
+  else if (state.summary.rows && state.current.row >= state.summary.rows) {
+    chooseRow(state.summary.rows - 1, 0, false);
+  }
 }
 $('undo').addEventListener('click', () => undoOrRedo('undo'));
 $('redo').addEventListener('click', () => undoOrRedo('redo'));

@@ -4,9 +4,9 @@
 //
 // A request is {id, op, args, view}; the answer is {id, outcome, state?, windows}. After any
 // request that changes the list, or the model, the answer carries the summary the module makes
-// of it (of the slot map only the slots that changed). `view` names the rows, diagnostics and console
-// lines that the page shows, which come back in `windows`. The list's and the image's bytes
-// leave the module only when the page asks for them ("downloads").
+// of it (of the slot map only the slots that changed since the last summary). `view` names the
+// rows, diagnostics and console lines that the page shows, which come back in `windows`. The
+// list's and the image's bytes leave the module only when the page asks for them ("downloads").
 'use strict';
 
 const encoder = new TextEncoder();
