@@ -42,6 +42,8 @@ ztprog=$build_dir/ztprog
 return_zero=$build_dir/bench/zt_return_zero
 timer=$build_dir/bench/zt_run_timer
 micro=$build_dir/bench/ztcore_bench
+page_bench=$build_dir/bench/zt_page_bench
+page_count=$build_dir/bench/zt_page_keystroke_count
 
 if $smoke; then
   sizes=(256 100000)
@@ -63,6 +65,10 @@ printf '1\n' >"$scratch/answer"
 
 echo "== micro-benchmarks"
 "$micro" "${micro_options[@]}"
+
+echo
+echo "== one keystroke of the page, through its C interface as its worker calls it"
+"$page_bench" "${micro_options[@]}"
 
 # The list of $1 entries, LF line ends (CR LF with $2 = crlf), as bench/bench_support.cpp
 # generates it too.
@@ -142,6 +148,20 @@ if command -v valgrind >/dev/null 2>&1; then
   done
   awk -v l="${per_entry[lf]}" -v c="${per_entry[crlf]}" \
     'BEGIN { printf "CR LF costs %.3f times LF an entry\n", c / l }'
+
+  # One keystroke of the page (the cell set, the list analysed, the rows, diagnostics and echo
+  # lines in sight asked for), counted alone: callgrind collects inside keystroke_for_count.
+  echo "== one keystroke of the page (callgrind): instructions and calls"
+  for list in example 256 2048 100000; do
+    $smoke && [ "$list" = 100000 ] && continue
+    out=$dir/keystroke.out
+    (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file="$out" \
+      --toggle-collect='*keystroke_for_count*' "$page_count" "$list" 1 >/dev/null 2>&1)
+    awk -v list="$list" '/^(summary|totals):/ && !ir { ir = $2 }
+      /^calls=/ { split($0, a, /[= ]/); calls += a[2] }
+      END { printf "%8s lines: %d instructions, %d calls\n", list == "example" ? "40" : list, ir, calls }' "$out"
+    rm -f "$out"
+  done
 else
   echo "== instructions per entry: skipped, valgrind is not installed"
 fi

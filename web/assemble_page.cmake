@@ -16,7 +16,13 @@ endforeach()
 file(READ "${SOURCE}/ztprog.html" page)
 file(READ "${CORE}" core)
 file(READ "${SOURCE}/worker.js" worker)
-file(READ "${SOURCE}/page.js" script)
+# The page's script: its parts, one function run once, so that they share the page's one state.
+set(script "'use strict';\n(() => {\n")
+foreach(part protocol lines table edits downloads maps files)
+  file(READ "${SOURCE}/${part}.js" text)
+  string(APPEND script "${text}\n")
+endforeach()
+string(APPEND script "})();\n")
 file(READ "${EXAMPLE}" example)
 
 # A script element ends at the first "</script" in it, whatever the script means by it, and a

@@ -4,9 +4,9 @@
 //
 // A request is {id, op, args, view}; the answer is {id, outcome, state?, windows}. After any
 // request that changes the list, or the model, the answer carries the summary the module makes
-// of it (the slot map only when it changed). `view` names the rows, diagnostics and console
-// lines that the page shows, which come back in `windows`. The list's and the image's bytes
-// leave the module only when the page asks for them ("downloads").
+// of it (of the slot map only the slots that changed since the last summary). `view` names the
+// rows, diagnostics and console lines that the page shows, which come back in `windows`. The
+// list's and the image's bytes leave the module only when the page asks for them ("downloads").
 'use strict';
 
 const encoder = new TextEncoder();
@@ -72,14 +72,11 @@ const ops = {
   moveRows: ({list, first, count, to}) => call(() => core._zt_move_rows(list, first, count, to)),
   fillDown: ({list, first, count}) => call(() => core._zt_fill_down(list, first, count)),
   sortByChannel: () => call(() => core._zt_sort_by_channel()),
-  problemAfter: ({row}) => ({problem: call(() => core._zt_problem_after(row))}),
+  problemAfter: ({row}) => call(() => core._zt_problem_after(row)),
   undo: () => call(() => core._zt_undo()),
   redo: () => call(() => core._zt_redo()),
   markSaved: () => call(() => core._zt_mark_saved()),
-  tabSeparated: ({first, count}) => {
-    core._zt_tab_separated(first, count);
-    return {text: decoder.decode(resultBytes())};
-  },
+  tabSeparated: ({first, count}) => call(() => core._zt_tab_separated(first, count)),
   downloads: (args, transfer) => {
     core._zt_list_text();
     const list = resultBytes();
@@ -142,8 +139,7 @@ onmessage = (event) => {
 };
 
 ZtCore().then((module) => {
-  core = module;
-  core._zt_analyse();
+  core = module; // the first summary, info's, gives the page every slot of the map
   while (waiting.length) {
     answer(waiting.shift());
   }

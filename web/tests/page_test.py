@@ -949,7 +949,8 @@ class Words(PageTest):
         self.assertFalse(self.page.element("start").is_displayed())  # a second visit
 
     def test_each_diagnostic_keeps_checks_line_and_gets_plain_words_from_the_module(self):
-        script = (Path(__file__).parent.parent / "page" / "page.js").read_text()
+        script = "".join(part.read_text() for part in
+                         sorted((Path(__file__).parent.parent / "page").glob("*.js")))
         explained = {}
         for name, data in MISTAKE_LISTS.items():
             with self.subTest(list=name):
@@ -1026,9 +1027,10 @@ class Words(PageTest):
 
     def test_the_image_download_tells_its_channels_and_the_lists_errors(self):
         cases = [
-            (["1 433125 145000"], "256 channels."),
-            (["1 433125 145000", "300 433125 145000"], "300 channels."),
-            (["0 433125 145000", "2 216000 0"], "256 channels; the list has 1 error: "),
+            (["1 433125 145000"], "1 channel placed in the 256 slots."),
+            (["1 433125 145000", "300 433125 145000"], "2 channels placed in the 300 slots."),
+            (["0 433125 145000", "2 216000 0"],
+             "1 channel placed in the 256 slots; the list has 1 error: "),
         ]
         for lines, said in cases:
             with self.subTest(lines=lines):
@@ -1956,12 +1958,211 @@ class Steps(PageTest):
                     self.page.idle()
                     self.assertEqual(self.page.list_bytes(), list_of(expected))
 
+
+LINKS = """
+const done = arguments[0];
+const ids = ['download-image', 'download-list', 'download-csv'];
+Promise.all(ids.map((id) => {
+  const link = document.getElementById(id);
+  const seen = {id, name: link.download, disabled: link.getAttribute('aria-disabled'),
+                href: link.getAttribute('href')};
+  if (!seen.href) return seen;
+  return fetch(seen.href).then(r => r.arrayBuffer()).then(buffer => {
+    const bytes = new Uint8Array(buffer);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return Object.assign(seen, {bytes: btoa(text)});
+  }, error => Object.assign(seen, {bytes: 'failed: ' + error}));
+})).then(done);
+"""
+
+
+class Downloads(PageTest):
+    """A download link holds the bytes of the list as it stands, or none while they are made:
+    read without pointing at it or focusing it, right after each kind of change."""
+
+    def setUp(self):
+        self.page.js("localStorage.clear()")
+        self.page.choose_model("ZT310")
+
+    def links(self):
+        return {link["id"]: link for link in self.page.js_async(LINKS)}
+
+    def assert_links_hold(self, what, list_bytes, model="ZT310", made=True):
+        """Every link holds the bytes of `list_bytes` for `model`, or none and says so; with
+        `made`, every link holds them."""
+        links = self.links()
+        image = run_ztprog(list_bytes, model)[0]
+        for link in links.values():
+            with self.subTest(change=what, link=link["id"]):
+                if link["href"] is None:
+                    self.assertFalse(made, f"{link['id']} has no bytes after {what}")
+                    self.assertEqual(link["disabled"], "true")
+                    continue
+                self.assertIsNone(link["disabled"])
+                data = base64.b64decode(link["bytes"])
+                if link["id"] == "download-image":
+                    self.assertEqual(link["name"], f"{model}.bin")
+                    self.assertEqual(data, image)
+                elif link["id"] == "download-list":
+                    self.assertEqual(link["name"], f"{model}.prg")
+                    self.assertEqual(data, list_bytes)
+                else:
+                    self.assertEqual(link["name"], f"{model}.csv")
+                    rows = [r.split(",")[:3] for r in data.decode("latin-1").splitlines()]
+                    rows = [r for r in rows if r and r[0].strip().lstrip("-").isdigit()]
+                    self.assertEqual(rows, [l.split()[:3] for l in
+                                            list_bytes.decode("latin-1").splitlines()])
+
+    def test_every_link_holds_the_current_bytes_or_none_after_each_change(self):
+        opened = list_of(["1 433125 145000", "2 216000 0", "3 216125 125"])
+        self.page.open_list(self.list_file("ZT310.prg", opened))
+        self.assert_links_hold("a list opened", opened)
+
+        image = image_of(["5 433125 145000", "9 216000 125"])
+        self.page.give_file("Open image", self.list_file("other.bin", image))
+        self.assert_links_hold("an image opened", opened)
+
+        self.page.press("Edit as list")
+        listed, _ = run_ztimage("list", "other.bin", files={"other.bin": image})
+        listed = listed.encode("latin-1")
+        self.assertEqual(run_ztprog(listed)[0], image)
+        self.assert_links_hold("Edit as list", listed)
+
+        element = self.page.cell(0, 1)
+        element.click()
+        element.send_keys(Keys.CONTROL, "a")
+        element.send_keys("216000")
+        self.page.idle()
+        edited = listed.replace(b"5 433125 145000", b"5 216000 145000")
+        self.assert_links_hold("an edit, while typing", edited, made=False)
+        time.sleep(1)  # typing has paused: the bytes are made
+        self.page.idle()
+        self.assert_links_hold("an edit, typing paused", edited)
+
+        self.page.press("Undo")
+        self.assert_links_hold("undo", listed)
+        self.page.press("Redo")
+        self.assert_links_hold("redo", edited)
+        self.page.choose_model("ZT870")
+        self.assert_links_hold("a model change", edited, "ZT870")
+
+
+# Put in the page before its script runs: the worker is handed an operation it does not know
+# in place of those named in window.failing, so that it fails as it would on a fault of its own;
+# every unhandled rejection is counted.
+FAILING_WORKER = """
+window.failing = [];
+window.rejections = [];
+window.addEventListener('unhandledrejection', (event) => window.rejections.push(String(event.reason)));
+const post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, transfer) {
+  if (message && window.failing.includes(message.op)) {
+    message = Object.assign({}, message, {op: 'no such operation'});
+  }
+  return post.call(this, message, transfer);
+};
+"""
+
+
+class Failures(PageTest):
+    """A request that fails is told once to the person, and nothing is left unhandled."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": FAILING_WORKER})
+        cls.page.driver.refresh()
+        cls.page.wait_until("document.body.dataset.ready === '1'")
+
+    def setUp(self):
+        self.page.js("window.rejections.length = 0; window.failing = [];")
+        self.data = list_of(["3 433125 145000", "1 216000 0", "2 216125 125"])
+        self.page.open_list(self.list_file("fails.prg", self.data))
+        self.page.js("document.getElementById('message').textContent = '';")
+
+    def messages(self):
+        return self.page.text("message").count("The page met an error it cannot handle")
+
+    def test_a_failing_request_is_told_once_and_the_page_goes_on(self):
+        cases = [
+            ("sortByChannel", lambda: self.page.press("Sort by channel")),
+            ("undo", lambda: self.page.press("Undo")),
+            ("problemAfter", lambda: self.page.press("Next problem")),
+            ("addRow", lambda: (self.page.cell(0, 0).click(), self.page.press("Add line"))),
+            ("setCell", lambda: self.page.type_into(0, 3, "x")),
+            ("downloads", lambda: self.page.type_into(1, 3, "y")),
+        ]
+        for op, act in cases:
+            with self.subTest(op=op):
+                self.page.js("document.getElementById('message').textContent = '';"
+                             "window.failing = [arguments[0]];", op)
+                status = self.page.text("status")
+                act()
+                time.sleep(0.6)  # typing paused: the downloads are asked for
+                self.page.idle()
+                self.assertEqual(self.messages(), 1, self.page.text("message"))
+                self.assertEqual(self.page.js("return window.rejections"), [])
+                if op in ("sortByChannel", "undo", "problemAfter"):
+                    self.assertEqual(self.page.text("status"), status)  # no word of success
+                self.page.js("window.failing = [];")
+        # The page goes on: the list is as the requests that did not fail left it.
+        self.page.press("New empty list")
+        self.page.open_list(self.list_file("again.prg", self.data))
+        self.assertEqual(self.page.list_bytes(), self.data)
+        self.assertEqual(self.page.download("download-image"), run_ztprog(self.data)[0])
+        self.assertEqual(self.page.js("return window.rejections"), [])
+
+
+class Sentences(PageTest):
+    """What the page says of the list, the image and its slots is the module's words."""
+
+    def slot_title(self, map_id, channel):
+        return self.page.js("return document.getElementById(arguments[0]).title",
+                            f"{map_id}-{channel}")
+
+    def test_a_blank_image_reads_as_no_channels_placed(self):
+        self.page.press("New empty list")
+        self.assertEqual(self.page.text("image-note"), "No channels placed in the 256 slots.")
+        self.assertEqual(self.slot_title("slot-map", 2), "Channel 2: blank")
+        blank = run_ztprog(b"")[0]
+        self.page.give_file("Open image", self.list_file("blank.bin", blank))
+        self.assertEqual(self.slot_title("image-map", 1), "Channel 1: blank")
+        self.page.press("Edit as list")
+        self.assertEqual(self.page.text("status"), "The image is now the list: 0 lines.")
+        self.assertEqual(self.page.text("image-note"), "No channels placed in the 256 slots.")
+        self.assertEqual(self.page.download("download-image"), blank)
+
+    def test_the_slots_and_the_note_follow_each_edit(self):
+        data = list_of(["1 433125 145000", "1 216000 0", "3 216125 125"])
+        self.page.open_list(self.list_file("words.prg", data))
+        self.assertEqual(self.page.text("status"), "Opened words.prg: 3 lines.")
+        self.assertEqual(self.page.text("image-note"), "2 channels placed in the 256 slots.")
+        self.assertEqual(self.slot_title("slot-map", 1),
+                         "Channel 1: first value 216000, second value 0, from line 2, which "
+                         "replaces 1 earlier line")
+        self.page.type_into(2, 0, "2")
+        self.assertEqual(self.slot_title("slot-map", 2),
+                         "Channel 2: first value 216125, second value 125, from line 3")
+        self.assertEqual(self.slot_title("slot-map", 3), "Channel 3: blank")
+        self.page.press("Undo")
+        self.assertEqual(self.slot_title("slot-map", 3),
+                         "Channel 3: first value 216125, second value 125, from line 3")
+        self.assertEqual(self.slot_title("slot-map", 2), "Channel 2: blank")
+        self.page.open_list(self.list_file("clean.prg", list_of(["1 433125 145000"])))
+        self.page.press("Next problem")
+        self.assertEqual(self.page.text("status"), "No problems: check finds nothing to tell.")
+
+
 if __name__ == "__main__":
     groups = sys.argv[1:] or ["Examples", "Diagnostics", "Editing", "TypedCells", "Faults",
                               "NothingLost", "Table", "Tables",
                               "Words", "Phone",
                               "Images", "BadInput", "Network", "Layout", "Speed", "Access", "WholeText", "Card",
-                              "Steps"]
+                              "Steps", "Downloads", "Failures", "Sentences"]
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
                                for g in groups)
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
