@@ -27,6 +27,16 @@ ChannelCard channel_card(const ListDocument& list, const ListAnalysis& analysis)
     return card;
 }
 
+std::string card_line_text(const CardRow& row)
+{
+    std::string text = std::to_string(row.line);
+    if (row.replaced != 0) {
+        text += " (replaces " + std::to_string(row.replaced) + " earlier " +
+                (row.replaced == 1 ? "line)" : "lines)");
+    }
+    return text;
+}
+
 std::string card_json(const ChannelCard& card, std::string_view model, std::string_view list_name,
                       std::string_view image_file, std::string_view counts)
 {
@@ -40,6 +50,9 @@ std::string card_json(const ChannelCard& card, std::string_view model, std::stri
         .field("imageSize", card.image_size)
         .field("crc32", hex_digits(card.crc32, 8))
         .field("sum", hex_digits(card.sum, 4))
+        .field("imageText",
+               std::string(image_file) + ", " + std::to_string(card.image_size) + " bytes")
+        .field("sumText", hex_digits(card.sum, 4) + " (the bytes added up, modulo 65536)")
         .key("rows")
         .begin_array();
     for (const CardRow& row : card.rows) {
@@ -50,6 +63,7 @@ std::string card_json(const ChannelCard& card, std::string_view model, std::stri
             .field("line", row.line)
             .field("replaced", row.replaced)
             .field("remark", row.remark)
+            .field("lineText", card_line_text(row))
             .end_object();
     }
     json.end_array().end_object();

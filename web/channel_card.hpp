@@ -39,10 +39,14 @@ struct ChannelCard {
 // The card of `list`, from what `analysis` (of the same list) made of it.
 ChannelCard channel_card(const ListDocument& list, const ListAnalysis& analysis);
 
+// What the card says of a row's line: "9", or "9 (replaces 1 earlier line)".
+std::string card_line_text(const CardRow& row);
+
 // The card as JSON for the page, with the names it is printed under:
-// {"model", "listName", "imageFile", "counts", "imageSize", "crc32", "sum", "rows": [{"channel",
-// "first", "second", "line", "replaced", "remark"}]}; the CRC-32 as eight hexadecimal digits and
-// the sum as four, both in capitals.
+// {"model", "listName", "imageFile", "counts", "imageSize", "crc32", "sum", "imageText",
+// "sumText", "rows": [{"channel", "first", "second", "line", "replaced", "remark", "lineText"}]};
+// the CRC-32 as eight hexadecimal digits and the sum as four, both in capitals; "imageText",
+// "sumText" and "lineText" what the card prints of the image, the sum and each row's line.
 std::string card_json(const ChannelCard& card, std::string_view model, std::string_view list_name,
                       std::string_view image_file, std::string_view counts);
 

@@ -61,8 +61,25 @@ TEST(ChannelCard, ItsJsonNamesEveryFieldAndGivesTheChecksumsInHex)
     EXPECT_EQ(card_json(card, "ZT870", "plan.prg", "ZT870.bin", "1 entry"),
               R"({"model":"ZT870","listName":"plan.prg","imageFile":"ZT870.bin",)"
               R"("counts":"1 entry","imageSize":4096,"crc32":"00ABCDEF","sum":"0F0A",)"
+              R"("imageText":"ZT870.bin, 4096 bytes",)"
+              R"x("sumText":"0F0A (the bytes added up, modulo 65536)",)x"
               R"("rows":[{"channel":5,"first":433125,"second":-125,"line":3,"replaced":1,)"
-              R"("remark":"a \"b\""}]})");
+              R"x("remark":"a \"b\"","lineText":"3 (replaces 1 earlier line)"}]})x");
+}
+
+TEST(ChannelCard, SaysHowManyEarlierLinesARowReplaces)
+{
+    struct Case {
+        std::uint64_t line;
+        std::uint64_t replaced;
+        std::string text;
+    };
+    const Case cases[] = {{9, 0, "9"},
+                          {9, 1, "9 (replaces 1 earlier line)"},
+                          {12, 3, "12 (replaces 3 earlier lines)"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(card_line_text({1, {}, c.line, c.replaced, {}}), c.text);
+    }
 }
 
 } // namespace

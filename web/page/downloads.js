@@ -159,16 +159,14 @@ function fillCard(card) {
   };
   $('card-model').textContent = card.model;
   $('card-list').textContent = card.listName;
-  $('card-image').textContent = `${card.imageFile}, ${card.imageSize} bytes`;
+  $('card-image').textContent = card.imageText;
   $('card-crc').textContent = card.crc32;
-  $('card-sum').textContent = `${card.sum} (the bytes added up, modulo 65536)`;
+  $('card-sum').textContent = card.sumText;
   $('card-counts').textContent = card.counts;
   $('card-rows').replaceChildren(...card.rows.map((row) => {
     const tr = document.createElement('tr');
-    const line = row.replaced ? `${row.line} (replaces ${row.replaced} earlier ` +
-      `${row.replaced === 1 ? 'line' : 'lines'})` : String(row.line);
     tr.append(cell(row.channel, true), cell(row.first, true), cell(row.second, true),
-      cell(row.remark, false), cell(line, true));
+      cell(row.remark, false), cell(row.lineText, true));
     return tr;
   }));
   $('card-empty').hidden = card.rows.length > 0;
