@@ -23,12 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
+#include <emscripten/emscripten.h> // this file is the WebAssembly module's interface alone
+
 #define ZT_EXPORT extern "C" EMSCRIPTEN_KEEPALIVE
-#else
-#define ZT_EXPORT extern "C"
-#endif
 
 namespace zt::web {
 namespace {
