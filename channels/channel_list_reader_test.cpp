@@ -475,6 +475,25 @@ TEST(ChannelListReader, StaysEndedOnceTheListHasEnded)
     EXPECT_EQ(reader.ending().reason, ListEnd::not_a_number);
 }
 
+// A closed reader has let go of its source: it gives no entry and none of the bytes its buffer
+// still holds behind the end of the text.
+TEST(ChannelListReader, GivesNothingOnceClosed)
+{
+    const std::string text = "1 433125 145000\n\x1a"
+                             "XYZ";
+    for (const std::size_t buffer : buffer_sizes) {
+        test::ChunkedSource source(text, text.size());
+        ChannelListReader reader(buffer);
+        reader.open(source);
+        while (reader.next_entry()) {
+        }
+        reader.close();
+        std::array<char, 16> room{};
+        EXPECT_EQ(reader.read_rest(room).size, 0u) << "buffer of " << buffer;
+        EXPECT_FALSE(reader.next_entry()) << "buffer of " << buffer;
+    }
+}
+
 struct WrapCase {
     std::string line;
     std::array<bool, 3> wrapped; // channel, first value, second value
