@@ -47,6 +47,13 @@ TEST(CsvTable, ReadsEachSeparatorWithAndWithoutAHeader)
          ',',
          true,
          {{"1", "2", "3", ""}}},
+        // Blanks around the first name still make a header; a TAB is no blank.
+        {"channel ,first value,second value,remark\n1,2,3\n", ',', true, {{"1", "2", "3", ""}}},
+        {" Channel,First value\n4,5,6\n", ',', true, {{"4", "5", "6", ""}}},
+        {"\tchannel,first value,second value\n1,2,3\n",
+         ',',
+         false,
+         {{"\tchannel", "first value", "second value", ""}, {"1", "2", "3", ""}}},
         // A CR that stands alone in a field stays in it, as in a list.
         {"6,43\r3125,145000\n", ',', false, {{"6", "43\r3125", "145000", ""}}},
     };
