@@ -198,6 +198,7 @@ void ChannelListReader::open(ByteSource& source)
     rest_crs_ = 0;
     buffer_offset_ = 0;
     line_ = 0;
+    char_cursor_lines_ = 0;
     ending_ = {};
 }
 
@@ -247,6 +248,7 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
 std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t line_start)
 {
     pos_ = line_start;
+    ++char_cursor_lines_;
     CharCursor cursor(*this);
     std::array<std::uint32_t, 3> numbers{};
     std::uint8_t wrapped = 0;

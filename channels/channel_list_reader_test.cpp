@@ -494,6 +494,45 @@ TEST(ChannelListReader, GivesNothingOnceClosed)
     }
 }
 
+// The character cursor is the slow road: an ordinary line, LF or CR LF, whatever stands behind
+// its numbers, never takes it, whatever the buffer, so long as the line fits in it. Only the
+// lines it is there for do: a CR among the numbers, a line that is no entry, one longer than the
+// buffer.
+TEST(ChannelListReader, SendsOnlyTheLinesTheLineScanCannotTakeToTheCharCursor)
+{
+    std::string lf;
+    std::string cr_lf;
+    for (int i = 0; i < 300; ++i) {
+        const std::string numbers = std::to_string(i % 256) + " " + std::to_string(216000 + i) +
+                                    (i % 3 == 0 ? "\t-" : " ") + std::to_string(i * 125);
+        lf += numbers + (i % 7 == 0 ? " a remark\n" : "\n");
+        cr_lf += numbers + "\r\n";
+    }
+    struct Case {
+        std::string text;
+        std::size_t buffer;
+        std::uint64_t slow;
+    };
+    const std::vector<Case> cases = {
+        {lf, list_buffer_size, 0},
+        {lf, 40, 0},
+        {cr_lf, list_buffer_size, 0},
+        {cr_lf, 40, 0},
+        {lf + "7 8 9", 40, 0},                     // the last line without LF is given one
+        {lf + "\n7 8 9\n", 40, 1},                 // the blank line that ends the list
+        {"1 2\r 3\n4 5 6\n7\r 8 9\n" + lf, 40, 2}, // a CR among the numbers
+        {"1 2 3" + std::string(50, 'r') + "\n" + lf, 40, 1}, // longer than the buffer
+    };
+    for (const Case& c : cases) {
+        test::ChunkedSource source(c.text, c.text.size());
+        ChannelListReader reader(c.buffer);
+        reader.open(source);
+        reader.read_entries([](const ListLine&) {});
+        EXPECT_EQ(reader.char_cursor_lines(), c.slow)
+            << "buffer of " << c.buffer << ": " << c.text.substr(0, 40);
+    }
+}
+
 struct WrapCase {
     std::string line;
     std::array<bool, 3> wrapped; // channel, first value, second value
