@@ -513,10 +513,11 @@ TEST(ChannelListReader, SendsOnlyTheLinesTheLineScanCannotTakeToTheCharCursor)
         std::size_t buffer;
         std::uint64_t slow;
     };
+    const std::size_t large = 64 * 1024; // holds the whole list, whatever the build's size
     const std::vector<Case> cases = {
-        {lf, list_buffer_size, 0},
+        {lf, large, 0},
         {lf, 40, 0},
-        {cr_lf, list_buffer_size, 0},
+        {cr_lf, large, 0},
         {cr_lf, 40, 0},
         {lf + "7 8 9", 40, 0},                     // the last line without LF is given one
         {lf + "\n7 8 9\n", 40, 1},                 // the blank line that ends the list

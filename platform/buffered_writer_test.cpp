@@ -30,21 +30,34 @@ public:
     std::size_t fail_write = 0; // the number of the write that fails, from 1; 0 for none
 };
 
+// Blocks of 64 bytes hold both lines; blocks of 5 cut the text wherever a block fills, on a
+// terminal as elsewhere.
 TEST(BufferedWriter, FlushesEachLineOnATerminalAndBlocksOtherwise)
 {
-    RecordingSink terminal;
-    RecordingSink pipe;
-    {
-        BufferedWriter on_terminal(terminal, true);
-        BufferedWriter on_pipe(pipe, false);
-        for (BufferedWriter* out : {&on_terminal, &on_pipe}) {
-            out->put("one");
-            out->end_line();
-            out->put_line("two");
+    struct Case {
+        std::size_t buffer;
+        std::vector<std::string> on_terminal;
+        std::vector<std::string> on_pipe;
+    };
+    const std::vector<Case> cases = {
+        {64, {"one\n", "two\n"}, {"one\ntwo\n"}},
+        {5, {"one\n", "two\n"}, {"one\nt", "wo\n"}},
+    };
+    for (const Case& c : cases) {
+        RecordingSink terminal;
+        RecordingSink pipe;
+        {
+            BufferedWriter on_terminal(terminal, true, c.buffer);
+            BufferedWriter on_pipe(pipe, false, c.buffer);
+            for (BufferedWriter* out : {&on_terminal, &on_pipe}) {
+                out->put("one");
+                out->end_line();
+                out->put_line("two");
+            }
         }
+        EXPECT_EQ(terminal.writes, c.on_terminal) << "blocks of " << c.buffer;
+        EXPECT_EQ(pipe.writes, c.on_pipe) << "blocks of " << c.buffer;
     }
-    EXPECT_EQ(terminal.writes, (std::vector<std::string>{"one\n", "two\n"}));
-    EXPECT_EQ(pipe.writes, (std::vector<std::string>{"one\ntwo\n"}));
 }
 
 // A write that fails and a later one that gets through still leave the writer failed, so the
