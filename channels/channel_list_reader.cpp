@@ -184,6 +184,8 @@ ChannelListReader::ChannelListReader(std::size_t buffer_size)
 
 void ChannelListReader::open(ByteSource& source)
 {
+    // The ending, where read_rest() begins and the byte 26 are set where the list ends, and
+    // read only after it.
     source_ = &source;
     state_ = SourceState::reading;
     error_ = 0;
@@ -193,13 +195,10 @@ void ChannelListReader::open(ByteSource& source)
     whole_lines_end_ = 0;
     text_end_ = 0;
     raw_end_ = 0;
-    ctrl_z_at_ = 0;
-    rest_at_ = 0;
     rest_crs_ = 0;
     buffer_offset_ = 0;
     line_ = 0;
     char_cursor_lines_ = 0;
-    ending_ = {};
 }
 
 void ChannelListReader::close()

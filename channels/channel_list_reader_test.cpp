@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zt {
@@ -277,6 +278,87 @@ private:
     std::size_t fail_at_;
     std::size_t at_ = 0;
 };
+
+// What a reader gives of a list: its entries, its ending, the rest behind it, and how many lines
+// went to the character cursor.
+struct WholeReading {
+    Reading reading;
+    std::string rest;
+    std::uint64_t slow = 0;
+};
+
+WholeReading read_whole(ChannelListReader& reader, const std::string& text)
+{
+    test::ChunkedSource source(text, 4);
+    reader.open(source);
+    WholeReading whole;
+    while (const auto line = reader.next_entry()) {
+        whole.reading.entries.push_back(line->entry);
+        whole.reading.lines.push_back(line->number);
+    }
+    whole.reading.ending = reader.ending();
+    std::array<char, 5> block{};
+    for (ReadResult read; (read = reader.read_rest(block)).size != 0;) {
+        whole.rest.append(block.data(), read.size);
+    }
+    whole.slow = reader.char_cursor_lines();
+    reader.close();
+    return whole;
+}
+
+// A reader opened again, after a list it left anywhere (its rest unread, a byte 26 behind, CRs
+// dropped before where it stopped, a line without LF), reads the next list as a fresh one does.
+TEST(ChannelListReader, StartsAfreshWhenOpenedAgain)
+{
+    const std::vector<std::string> lists = {
+        "1 2 3\n2 1" + std::string(20, '\r') + "\n4 5 6\n",
+        "1 2 3\nabc\x1a"
+        "after",
+        "5 6\r 7\n8 9 10",
+        "1 433125 145000\n\x1aXYZ",
+        "",
+        "3 4 5 " + std::string(40, 'r') + "\n\n6 7 8\n",
+    };
+    for (const std::size_t buffer : buffer_sizes) {
+        for (const std::string& before : lists) {
+            for (const std::string& text : lists) {
+                for (int left = 0; left < 4; ++left) { // where the reader left the list before
+                    ChannelListReader reused(buffer);
+                    test::ChunkedSource whole_source(before, before.size());
+                    FailingSource failing_source(before, before.size() / 2);
+                    reused.open(left == 3 ? static_cast<ByteSource&>(failing_source)
+                                          : whole_source);
+                    if (left == 0) {
+                        reused.next_entry();
+                    } else {
+                        while (reused.next_entry()) {
+                        }
+                    }
+                    std::array<char, 3> block{};
+                    if (left == 2) {
+                        reused.read_rest(block);
+                    }
+                    const WholeReading again = read_whole(reused, text);
+                    ChannelListReader fresh_reader(buffer);
+                    const WholeReading fresh = read_whole(fresh_reader, text);
+                    const std::string what = "buffer of " + std::to_string(buffer) + ", left " +
+                                             std::to_string(left) + ": " + test::spelled(before) +
+                                             " then " + test::spelled(text);
+                    EXPECT_EQ(again.reading.entries, fresh.reading.entries) << what;
+                    EXPECT_EQ(again.reading.lines, fresh.reading.lines) << what;
+                    const ListEnding& a = again.reading.ending;
+                    const ListEnding& f = fresh.reading.ending;
+                    EXPECT_EQ(
+                        std::tie(a.reason, a.line, a.offset, a.ctrl_z_line, a.stray_cr, a.error),
+                        std::tie(f.reason, f.line, f.offset, f.ctrl_z_line, f.stray_cr, f.error))
+                        << what;
+                    EXPECT_EQ(again.rest, fresh.rest) << what;
+                    EXPECT_EQ(again.slow, fresh.slow) << what;
+                }
+            }
+        }
+    }
+}
 
 // A line longer than the buffer is an entry only once it is read to its end: a read that fails
 // in its remark ends the list before it, as it does on a short line. A CR in the remark far

@@ -19,6 +19,7 @@
 // many threads as the job count given in ZT_TEST_JOBS (else CTEST_PARALLEL_LEVEL, else
 // CMAKE_BUILD_PARALLEL_LEVEL; two when none is set). Without strace, or where strace cannot trace
 // (no ptrace), the matrix is skipped, or fails when ZT_FAULT_MATRIX_REQUIRED is set.
+#include "platform/buffer_sizes.hpp"
 #include "tests/image_samples.hpp"
 #include "tests/program_runner.hpp"
 #include "tests/test_support.hpp"
@@ -743,11 +744,14 @@ std::string image_of(const std::string& list)
     return test::read_file(dir / "ZT310.bin");
 }
 
-// A list that takes more than one read of 64 KiB, with an echo of several output blocks.
+// A list longer than two of the reader's buffers and two of the writer's blocks (its echo is
+// longer still), of three lines at least, and no longer: in a build whose buffers are a few
+// bytes every read and write is a case of its own.
 std::string long_list()
 {
+    const std::size_t size = 2 * std::max(list_buffer_size, writer_buffer_size);
     std::string list;
-    for (int i = 0; i < 5000; ++i) {
+    for (std::size_t i = 0; i < 3 || list.size() <= size; ++i) {
         list += std::to_string(i % 256 + 1) + ' ' + std::to_string(216000 + 125 * i) + ' ' +
                 std::to_string(125 * (i % 7)) + " remark\n";
     }
