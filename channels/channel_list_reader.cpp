@@ -339,12 +339,11 @@ std::optional<ListLine> ChannelListReader::end_at_line(ListEnd reason, std::size
 // The text ran out: at the end of the file, at a byte 26, or where it could not be read on.
 std::optional<ListLine> ChannelListReader::end_of_text()
 {
-    ending_ = {ListEnd::end_of_file, line_ + 1, buffer_offset_ + pos_, 0, false, 0};
+    ending_ = {ListEnd::end_of_file, line_ + 1, buffer_offset_ + raw_end_, 0, false, 0};
     rest_at_ = pos_;
     switch (state_) {
     case SourceState::failed:
         ending_.reason = ListEnd::read_error;
-        ending_.offset = buffer_offset_ + raw_end_;
         ending_.error = error_;
         rest_at_ = raw_end_; // the bytes of a line cut short by the failure are not the list's
         break;
@@ -356,7 +355,6 @@ std::optional<ListLine> ChannelListReader::end_of_text()
         rest_at_ = ctrl_z_at_;
         break;
     default:
-        ending_.offset = buffer_offset_ + raw_end_;
         break;
     }
     ended_ = true;

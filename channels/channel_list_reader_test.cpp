@@ -616,6 +616,27 @@ TEST(ChannelListReader, SendsOnlyTheLinesTheLineScanCannotTakeToTheCharCursor)
     }
 }
 
+// The line of the byte 26 is told when the 26 stands on the line that ends the list, CRs or no
+// CRs before it, and not when a line end stands between them.
+TEST(ChannelListReader, TellsTheLineOfAByte26OnTheLineThatEndsTheList)
+{
+    const std::vector<std::pair<std::string, std::uint64_t>> cases = {
+        {"1 2 3\nabc\x1a", 2},
+        {"1 2 3\nabc\r\x1a", 2},
+        {"1 2 3\nab\rc\x1a"
+         "after",
+         2},
+        {"1 2 3\nabc\nmore\x1a", 0},
+        {"1 2 3\nabc\r\nmore\x1a", 0},
+        {"1 2 3\nabc\n", 0},
+    };
+    for (const auto& [text, line] : cases) {
+        const Reading reading = read_all(text, text.size(), 64 * 1024);
+        EXPECT_EQ(reading.ending.reason, ListEnd::not_a_number) << test::spelled(text);
+        EXPECT_EQ(reading.ending.ctrl_z_line, line) << test::spelled(text);
+    }
+}
+
 struct WrapCase {
     std::string line;
     std::array<bool, 3> wrapped; // channel, first value, second value
@@ -699,6 +720,7 @@ struct SplitCase {
     std::vector<std::string> numbers; // the text of each number found
     std::string remark;               // from remark_begin on
     bool entry;
+    std::size_t missing_at = 0; // where each number that was not found stands, empty
 };
 
 // The parts come from the reader's own scan, so they split a line as it reads it.
@@ -709,10 +731,12 @@ TEST(SplitLine, FindsEachNumbersTextAndTheRemarkAsTheReaderScansThem)
         {"  007\t-+5 -3abc", {"007", "-+5", "-3"}, "abc", true},
         {"1-2-3", {"1", "-2", "-3"}, "", true},
         {"1\r2 3 4", {"1\r2", "3", "4"}, "", true},
-        {"1 2", {"1", "2"}, "", false},
-        {"; remark", {}, "", false},
-        {"", {}, "", false},
-        {"1 - 5 6", {"1"}, "", false},
+        {"1 2", {"1", "2"}, "", false, 3},
+        {"; remark", {}, "", false, 0},
+        {"", {}, "", false, 0},
+        {"1 - 5 6", {"1"}, "", false, 2},
+        {"  ; remark", {}, "", false, 2},
+        {"7  x 5 6", {"7"}, "", false, 3},
     };
     for (const SplitCase& c : cases) {
         const LineParts parts = split_line(c.line);
@@ -722,6 +746,10 @@ TEST(SplitLine, FindsEachNumbersTextAndTheRemarkAsTheReaderScansThem)
                                             parts.numbers[i].end - parts.numbers[i].begin));
         }
         EXPECT_EQ(numbers, c.numbers) << c.line;
+        for (std::size_t i = parts.numbers_found; i < parts.numbers.size(); ++i) {
+            EXPECT_EQ(parts.numbers[i].begin, c.missing_at) << c.line << ", number " << i;
+            EXPECT_EQ(parts.numbers[i].end, c.missing_at) << c.line << ", number " << i;
+        }
         EXPECT_EQ(c.line.substr(parts.remark_begin), c.remark) << c.line;
         EXPECT_EQ(parts.entry.has_value(), c.entry) << c.line;
         // The entry is the one the reader delivers for the same line.
