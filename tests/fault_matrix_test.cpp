@@ -514,11 +514,20 @@ TEST(FaultMatrix, EveryFailingCallOfZtprogIsTold)
     run_matrix("ztprog", scenarios);
 }
 
+// In a build whose buffers are a few bytes, every few bytes read or written are a case of their
+// own: there ztimage's inputs are cut to the first lines of the example and the first slots of
+// its image, which still take many blocks of every buffer.
+constexpr bool small_buffers =
+    std::min({list_buffer_size, writer_buffer_size, read_block_size, image_block_size}) < 256;
+
 TEST(FaultMatrix, EveryFailingCallOfZtimageIsTold)
 {
-    const std::string list = example("ZT310.prg");
-    const std::string image = image_of(list);
-    // The example's image with channel 1 changed, channel 2 blanked and channel 257 added.
+    const std::string whole_list = example("ZT310.prg");
+    const std::string list =
+        small_buffers ? whole_list.substr(0, whole_list.find('\n', 100) + 1) : whole_list;
+    const std::string image = small_buffers ? image_of(list).substr(0, 64) : image_of(list);
+    // The image with channel 1 changed, channel 2 blanked and a slot added behind its end
+    // (channel 257 of the whole image).
     const std::string changed =
         test::slot_of(1, 2) + std::string(16, '\xFF') + image.substr(32) + test::slot_of(3, 4);
     const std::map<std::string, std::string> files = {
@@ -527,7 +536,8 @@ TEST(FaultMatrix, EveryFailingCallOfZtimageIsTold)
         {"show", ZTIMAGE_PATH, {"show", "old.bin"}, "", files},
         {"show --raw", ZTIMAGE_PATH, {"show", "--raw", "old.bin"}, "", files},
         {"show of standard input", ZTIMAGE_PATH, {"show", "-"}, image, files},
-        {"list", ZTIMAGE_PATH, {"list", "old.bin"}, "", files},
+        // The cut image is shorter than ztprog makes: list says so, with status 1.
+        {"list", ZTIMAGE_PATH, {"list", "old.bin"}, "", files, small_buffers ? 1 : 0},
         {"check", ZTIMAGE_PATH, {"check", "ZT310.prg"}, "", files},
         {"check of standard input", ZTIMAGE_PATH, {"check", "-"}, list, files},
         {"diff", ZTIMAGE_PATH, {"diff", "old.bin", "new.bin"}, "", files, 1},
