@@ -184,11 +184,10 @@ ChannelListReader::ChannelListReader(std::size_t buffer_size)
 
 void ChannelListReader::open(ByteSource& source)
 {
-    // The ending, where read_rest() begins and the byte 26 are set where the list ends, and
-    // read only after it.
+    // The ending, where read_rest() begins, the byte 26 and the error of a failed read are set
+    // where they happen, and read only after that.
     source_ = &source;
     state_ = SourceState::reading;
-    error_ = 0;
     ended_ = false;
     lf_appended_ = false;
     pos_ = 0;
@@ -398,6 +397,7 @@ ReadResult ChannelListReader::read_rest(std::span<char> into)
     const ReadResult got = source_->read(into); // what the buffer did not hold
     if (got.size == 0) {
         state_ = got.failed() ? SourceState::failed : SourceState::ended;
+        error_ = got.error; // told again by every later call
     }
     return got;
 }

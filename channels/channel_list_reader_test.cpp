@@ -360,6 +360,33 @@ TEST(ChannelListReader, StartsAfreshWhenOpenedAgain)
     }
 }
 
+// A read behind the end that fails is told, and told again on every later call: the rest did
+// not end, it could not be read. A reader of no bytes reads as one of one byte.
+TEST(ChannelListReader, TellsAFailedReadOfTheRestOnEveryCallAfterIt)
+{
+    const std::string text = "1 2 3\nabc\x1a"
+                             "XY";
+    for (const std::size_t buffer :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4}, list_buffer_size}) {
+        FailingSource source(text, text.size());
+        ChannelListReader reader(buffer);
+        reader.open(source);
+        ASSERT_TRUE(reader.next_entry()) << "buffer of " << buffer;
+        EXPECT_FALSE(reader.next_entry()) << "buffer of " << buffer;
+        EXPECT_EQ(reader.ending().reason, ListEnd::not_a_number) << "buffer of " << buffer;
+        std::string rest;
+        std::array<char, 2> block{};
+        ReadResult read;
+        while ((read = reader.read_rest(block)).size != 0) {
+            rest.append(block.data(), read.size);
+        }
+        EXPECT_EQ(rest, "abc\x1aXY") << "buffer of " << buffer;
+        EXPECT_EQ(read.error, 5) << "buffer of " << buffer;
+        EXPECT_EQ(reader.read_rest(block).error, 5) << "buffer of " << buffer;
+        EXPECT_EQ(reader.read_rest(block).size, 0u) << "buffer of " << buffer;
+    }
+}
+
 // A line longer than the buffer is an entry only once it is read to its end: a read that fails
 // in its remark ends the list before it, as it does on a short line. A CR in the remark far
 // behind the numbers is told as one near them is.
