@@ -93,6 +93,28 @@ TEST(CsvTable, AListWrittenAndReadBackReadsTheSame)
     }
 }
 
+// A field that ends with a blank is quoted, so that a spreadsheet keeps the blank; one that
+// only holds a blank inside is written as it stands.
+TEST(CsvTable, QuotesAFieldThatEndsWithABlank)
+{
+    for (const auto& [text, csv] : std::vector<std::pair<std::string, std::string>>{
+             {"1 433125 145000 club \n", "1,433125,145000,\"club \"\r\n"},
+             {"1 433125 145000 a b\n", "1,433125,145000,a b\r\n"},
+         }) {
+        ListDocument list;
+        list.assign(text);
+        EXPECT_EQ(csv_of(list, ',', false), csv) << text;
+    }
+}
+
+// Separators between quotes are no separators: they do not count when the separator is chosen.
+TEST(CsvTable, CountsNoSeparatorBetweenQuotes)
+{
+    const CsvTable table = table_of_csv("\"a;b;c\",2,3\n");
+    EXPECT_EQ(table.separator, ',');
+    EXPECT_EQ(table.rows, (std::vector<RowCells>{{"a;b;c", "2", "3", ""}}));
+}
+
 TEST(CsvTable, TablesAreToldByTheirNames)
 {
     for (const auto& [name, table] :
