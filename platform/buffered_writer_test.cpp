@@ -189,6 +189,24 @@ TEST(ReadAtMost, ReadsToTheEndOrOneBytePastTheBound)
         const BoundedBytes cut = read_at_most(longer, text.size() - 1);
         EXPECT_EQ(cut.bytes.size(), text.size() - 1);
         EXPECT_TRUE(cut.longer);
+
+        // Reads that give less than they were asked for never take the reading further than one
+        // byte past the bound: what the source gives behind it is left there.
+        for (const std::size_t bound : {std::size_t{0}, std::size_t{10}, std::size_t{99997}}) {
+            test::ChunkedSource pieces(text, chunk);
+            const BoundedBytes bounded = read_at_most(pieces, bound);
+            EXPECT_EQ(bounded.bytes.size(), bound) << "chunks of " << chunk << ", bound " << bound;
+            EXPECT_TRUE(bounded.longer) << "chunks of " << chunk << ", bound " << bound;
+            std::string left(text.size(), '\0');
+            std::size_t left_size = 0;
+            for (ReadResult got;
+                 (got = pieces.read({left.data() + left_size, left.size() - left_size})).size !=
+                 0;) {
+                left_size += got.size;
+            }
+            EXPECT_EQ(left_size, text.size() - bound - 1)
+                << "chunks of " << chunk << ", bound " << bound;
+        }
     }
 }
 

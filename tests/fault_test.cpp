@@ -199,35 +199,45 @@ std::string numbered_entries(int count)
 }
 
 // A standard stream that cannot be written, with a list that has something or nothing to tell on
-// it: the image is the list's whatever became of the console, the run ends with `status` (any
-// but 0 for -1), and standard output, where it is open, is the conversion's own console text,
-// as convert_in_memory makes it.
+// it: the image is the list's whatever became of the console (with no list, no model is chosen
+// and no file made), the run ends with `status` and `err`, and standard output, where it is
+// open, is the conversion's own console text, as convert_in_memory makes it.
 struct StreamCase {
     std::string name;
     std::string list;
     enum class Stream : std::uint8_t { output_full, output_closed, errors_closed } stream;
     int status;
+    std::string err; // standard error, where it is open
 };
 
+const std::string write_failed = "standard output: write failed\n";
+
 const std::vector<StreamCase> stream_cases = {
-    {"standard output is /dev/full", two_entries, StreamCase::Stream::output_full, -1},
+    {"standard output is /dev/full", two_entries, StreamCase::Stream::output_full, 1, write_failed},
+    // The run ends before it opens any file: no model is chosen, and that cannot be told.
+    {"standard output is /dev/full and no model is chosen", "", StreamCase::Stream::output_full, 1,
+     write_failed},
     {"standard output is closed", two_entries + "0 216000 0\n", StreamCase::Stream::output_closed,
-     -1},
+     1, "ZT310.bin: channel 0 has no slot; its record was not stored\n" + write_failed},
     // The warnings cannot be told, and a record that was not stored must not pass unseen.
     {"standard error is closed with warnings to tell", two_entries + "0 216000 0\n2049 216000 0\n",
-     StreamCase::Stream::errors_closed, 1},
+     StreamCase::Stream::errors_closed, 1, ""},
     // The early end cannot be told: a list that was not read whole must not pass unseen.
     {"standard error is closed with an early end to tell", two_entries + "\n" + two_entries,
-     StreamCase::Stream::errors_closed, 1},
+     StreamCase::Stream::errors_closed, 1, ""},
     {"standard error is closed with nothing to tell", two_entries,
-     StreamCase::Stream::errors_closed, 0},
+     StreamCase::Stream::errors_closed, 0, ""},
 };
 
 FaultCase fault_case_of(const StreamCase& c)
 {
     return {c.name,
             [c](Scene& s) {
-                s.write_list(c.list);
+                if (c.list.empty()) {
+                    s.run.input = "9\n";
+                } else {
+                    s.write_list(c.list);
+                }
                 switch (c.stream) {
                 case StreamCase::Stream::output_full:
                     s.run.output_path = "/dev/full";
@@ -241,15 +251,16 @@ FaultCase fault_case_of(const StreamCase& c)
                 }
             },
             [c](const Scene& s, const test::ProgramResult& r) {
-                if (c.status < 0) {
-                    EXPECT_NE(r.status, 0);
-                } else {
-                    EXPECT_EQ(r.status, c.status);
-                }
+                EXPECT_EQ(r.status, c.status);
                 if (c.stream == StreamCase::Stream::errors_closed) {
                     EXPECT_EQ(r.out, prompt + convert_in_memory(s.list, "ZT310").out);
                 }
-                expect_image_of_list(s, r);
+                EXPECT_EQ(r.err, c.err);
+                if (c.list.empty()) {
+                    EXPECT_TRUE(s.names().empty()) << "no file is made";
+                } else {
+                    expect_image_of_list(s, r);
+                }
             }};
 }
 
