@@ -10,7 +10,8 @@
 //   told        a non-zero status and a message: a line on standard output or standard error
 //               that the undisturbed run did not print (a failing write to standard error, which
 //               carries the messages, needs the non-zero status alone)
-//   silent      anything else: a failure that the user would not hear of
+//   silent      anything else: a failure that the user would not hear of; and an unaffected
+//               run whose close of a file it wrote failed, which on another disk loses bytes
 //
 // A sanitizer build makes only the program's own calls fail (see whole_runs below).
 //
@@ -259,6 +260,20 @@ bool interruptible(std::string_view call)
     return call == "read" || call == "write";
 }
 
+// True when `target` (a name as the trace quotes it) is a file of the scratch directory that the
+// undisturbed run made or changed.
+bool wrote(const Scenario& scenario, const Outcome& undisturbed, const std::string& target)
+{
+    if (target.size() < 2 || target.front() != '"' || target.back() != '"') {
+        return false;
+    }
+    const std::string name = target.substr(1, target.size() - 2);
+    const auto after = undisturbed.files.find(name);
+    const auto before = scenario.files.find(name);
+    return after != undisturbed.files.end() &&
+           (before == scenario.files.end() || before->second != after->second);
+}
+
 void run_case(const std::vector<Scenario>& scenarios, const std::vector<Outcome>& undisturbed,
               Case& c)
 {
@@ -281,6 +296,12 @@ void run_case(const std::vector<Scenario>& scenarios, const std::vector<Outcome>
     }
     const bool writes_the_messages = name == "write" && c.call.target == "2";
     c.judgement = judge(undisturbed[c.scenario], hit, writes_the_messages);
+    // A failing close of a file the run wrote may have lost its bytes (on a network disk, say),
+    // though strace leaves them in place: it must be told.
+    if (name == "close" && c.judgement.verdict == Verdict::unaffected &&
+        wrote(scenario, undisturbed[c.scenario], c.call.target)) {
+        c.judgement = {Verdict::silent, "the close of a file it wrote failed, and it went on"};
+    }
 }
 
 // Runs every case, as many at once as the job count given.
