@@ -664,6 +664,25 @@ TEST(ChannelListReader, TellsTheLineOfAByte26OnTheLineThatEndsTheList)
     }
 }
 
+// A last line of CRs alone, as long as the buffer or longer, without an LF, is given one as any
+// last line is: it reads as the same line with its LF, whatever the buffer.
+TEST(ChannelListReader, GivesALastLineOfCrsLongerThanTheBufferItsLf)
+{
+    for (const std::size_t buffer : std::vector<std::size_t>{1, 3, 8}) {
+        for (std::size_t crs = buffer; crs <= buffer + 3; ++crs) {
+            const std::string text = "1 2 3\n" + std::string(crs, '\r');
+            const Reading without_lf = read_all(text, 2, buffer);
+            const Reading with_lf = read_all(text + "\n", 2, buffer);
+            const std::string what =
+                std::to_string(crs) + " CRs, buffer of " + std::to_string(buffer);
+            EXPECT_EQ(without_lf.entries, with_lf.entries) << what;
+            EXPECT_EQ(without_lf.ending.reason, with_lf.ending.reason) << what;
+            EXPECT_EQ(without_lf.ending.line, with_lf.ending.line) << what;
+            EXPECT_EQ(without_lf.ending.offset, with_lf.ending.offset) << what;
+        }
+    }
+}
+
 struct WrapCase {
     std::string line;
     std::array<bool, 3> wrapped; // channel, first value, second value

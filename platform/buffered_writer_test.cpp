@@ -234,6 +234,26 @@ TEST(Files, ReadingRefusesWhatIsNoFileAndSaysWhy)
 #endif
 }
 
+// A file moved away leaves nothing behind to close: the one it went to holds the descriptor.
+TEST(Files, AMovedFileIsHeldByItsNewOwnerAlone)
+{
+    const test::ScratchDir dir;
+    test::write_file(dir / "ZT310.prg", "1 2 3\n");
+    File first = File::open_for_reading((dir / "ZT310.prg").string().c_str());
+    ASSERT_TRUE(first.valid());
+    const int fd = first.fd();
+    File second(std::move(first));
+    EXPECT_FALSE(first.valid()); // NOLINT(bugprone-use-after-move): what a move leaves
+    EXPECT_FALSE(first.close());
+    File third;
+    third = std::move(second);
+    EXPECT_FALSE(second.valid()); // NOLINT(bugprone-use-after-move)
+    EXPECT_FALSE(second.close());
+    EXPECT_EQ(third.fd(), fd);
+    EXPECT_TRUE(third.close());
+    EXPECT_FALSE(third.valid());
+}
+
 TEST(Files, AReadThatFailsIsToldWithTheSystemsReason)
 {
     const test::ScratchDir dir;
