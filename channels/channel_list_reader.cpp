@@ -233,7 +233,7 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
     }
     // The line the whole-line scan refused, one longer than the buffer, or one that a failed
     // read cut short: it may still show itself no entry before the failure.
-    const auto read = scan_with_char_cursor(pos_);
+    const auto read = scan_with_char_cursor();
     if (!read) {
         return Step::ended;
     }
@@ -241,11 +241,10 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
     return Step::line;
 }
 
-// The line at `line_start`, a character at a time: it holds a CR where the numbers stand, it is
+// The line at pos_, a character at a time: it holds a CR where the numbers stand, it is
 // no entry, it is longer than the buffer, or a failed read cut it short.
-std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t line_start)
+std::optional<ListLine> ChannelListReader::scan_with_char_cursor()
 {
-    pos_ = line_start;
     ++char_cursor_lines_;
     CharCursor cursor(*this);
     std::array<std::uint32_t, 3> numbers{};

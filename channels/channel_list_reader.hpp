@@ -187,7 +187,7 @@ private:
 
     bool whole_line_ready();
     bool refill(bool begun = false);
-    std::optional<ListLine> scan_with_char_cursor(std::size_t line_start);
+    std::optional<ListLine> scan_with_char_cursor();
     std::optional<ListLine> end_of_text();
     std::optional<ListLine> end_at_line(ListEnd reason, std::size_t stop, bool stray_cr,
                                         std::size_t dropped = 0);
