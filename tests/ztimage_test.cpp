@@ -94,6 +94,28 @@ const std::vector<test::ZtimageCase>& ztimage_cases()
          .err = "ztimage: ZT310.bin: channel 2: malformed slot, not listed: F0 F0 F0 F0 F0 FC F3 "
                 "F0 FF FF FF FF FF FF FF FF\n",
          .status = 1},
+        // The help: each command's synopsis, its words beside it in one column, then the usage.
+        {.name = "HelpGivesEachCommandItsLine",
+         .arguments = {"--help"},
+         .out = "ztimage: show, list, check and compare ZT310 and ZT870 channel images and lists\n"
+                "\n"
+                "  show [--raw] IMAGE.bin  the image's slots as a table: channel, first value, "
+                "second\n"
+                "                          value; --raw adds each slot's 16 bytes\n"
+                "  list IMAGE.bin          the channel list from which ztprog makes the image "
+                "again\n"
+                "  check LIST.prg          what ztprog will do with a list that its author may "
+                "not expect\n"
+                "  diff OLD.bin NEW.bin    every channel whose slot differs, with both readings\n"
+                "\n"
+                "A file named - is standard input. A value read from an image is its step count "
+                "times 125\n"
+                "(plus 216000 for the first value): the one multiple of the step that gives those "
+                "bytes.\n"
+                "Exit status: 0 fine, 1 findings or differences, 2 usage or I/O error. See "
+                "ztimage(1).\n"
+                "\n" +
+                usage},
         // A bad command line: the reason and the usage on standard error, status 2.
         {.name = "RefusesNoCommand", .err = "ztimage: no command given\n" + usage, .status = 2},
         {.name = "RefusesAnUnknownCommand",
