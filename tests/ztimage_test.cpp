@@ -86,6 +86,14 @@ const std::vector<test::ZtimageCase>& ztimage_cases()
          .out = table_head + "0 channels placed, 0 blank slots, 0 malformed slots, 0 bytes\n",
          .err = "ztimage: <stdin>: the file is empty; is this a channel image?\n",
          .status = 1},
+        // One byte is no empty file: a slot cut short, malformed.
+        {.name = "ShowsAFileOfOneByteAsAMalformedSlot",
+         .files = {{"one.bin", "\xF0"}},
+         .arguments = {"show", "one.bin"},
+         .out = table_head + "      1  malformed                  F0\n"
+                             "0 channels placed, 0 blank slots, 1 malformed slot, 1 byte\n",
+         .err = "ztimage: one.bin: no slot is blank or well-formed; is this a channel image?\n",
+         .status = 1},
         {.name = "ListNamesTheSlotsItCannotListAndListsTheRest",
          .files = {{"ZT310.bin", test::slot_of(1728, 1160) + test::block_of(0) +
                                      std::string(8, '\xFF') + blank_slots(254)}},
