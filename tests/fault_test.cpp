@@ -330,6 +330,18 @@ const std::vector<FaultCase>& fault_cases()
                                        "Error writing file: ZT310.bin\n");
              EXPECT_EQ(r.status, 1);
          }},
+        // The image must not land on a missing standard descriptor, where the warnings go.
+        {"standard output and standard error are closed with warnings to tell",
+         [](Scene& s) {
+             s.write_list(two_entries + "0 216000 0\n2049 216000 0\n");
+             s.run.close_output = true;
+             s.run.close_errors = true;
+         },
+         [](const Scene& s, const test::ProgramResult& r) {
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(s.names().size(), 2u) << "only the list and the image";
+             expect_image_of_list(s, r);
+         }},
         {"standard input is closed",
          [](Scene& s) {
              s.write_list(two_entries);
