@@ -683,6 +683,22 @@ TEST(ChannelListReader, GivesALastLineOfCrsLongerThanTheBufferItsLf)
     }
 }
 
+// The remark of a line that the character cursor reads runs to its LF, whatever bytes stand in
+// it (here a TAB, byte 9, where nine bytes of the line are left).
+TEST(ChannelListReader, TakesTheWholeRemarkOfALineTheCharCursorReads)
+{
+    const std::string text = "1 2\r 3 ab\tcdef\n";
+    test::ChunkedSource source(text, text.size());
+    ChannelListReader reader(64 * 1024);
+    reader.open(source);
+    const auto line = reader.next_entry();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->entry, (ChannelEntry{1, 2, 3}));
+    EXPECT_EQ(std::string(line->remark), " ab\tcdef");
+    EXPECT_FALSE(reader.next_entry());
+    EXPECT_EQ(reader.ending().reason, ListEnd::end_of_file);
+}
+
 struct WrapCase {
     std::string line;
     std::array<bool, 3> wrapped; // channel, first value, second value
