@@ -28,6 +28,9 @@ void scan_list(benchmark::State& state, const std::string& text, std::size_t ent
             break;
         }
     }
+    // Lines read a character at a time, in one pass: 0 for an ordinary list, whatever its
+    // line ends; a change that sends ordinary lines down the slow road shows here.
+    state.counters["char_cursor_lines"] = static_cast<double>(reader->char_cursor_lines());
     state.SetBytesProcessed(bench::all_iterations(state, text.size()));
     state.SetItemsProcessed(bench::all_iterations(state, entries));
 }

@@ -191,21 +191,20 @@ ChannelListReader::ChannelListReader(std::size_t buffer_size)
 
 void ChannelListReader::open(ByteSource& source)
 {
+    // The ending, where read_rest() begins, the byte 26 and the error of a failed read are set
+    // where they happen, and read only after that.
     source_ = &source;
     state_ = SourceState::reading;
-    error_ = 0;
     ended_ = false;
     lf_appended_ = false;
     pos_ = 0;
     whole_lines_end_ = 0;
     text_end_ = 0;
     raw_end_ = 0;
-    ctrl_z_at_ = 0;
-    rest_at_ = 0;
     rest_crs_ = 0;
     buffer_offset_ = 0;
     line_ = 0;
-    ending_ = {};
+    char_cursor_lines_ = 0;
 }
 
 void ChannelListReader::close()
@@ -241,7 +240,7 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
     }
     // The line the whole-line scan refused, one longer than the buffer, or one that a failed
     // read cut short: it may still show itself no entry before the failure.
-    const auto read = scan_with_char_cursor(pos_);
+    const auto read = scan_with_char_cursor();
     if (!read) {
         return Step::ended;
     }
@@ -249,11 +248,11 @@ ChannelListReader::Step ChannelListReader::slow_step(ListLine& line, bool refuse
     return Step::line;
 }
 
-// The line at `line_start`, a character at a time: it holds a CR where the numbers stand, it is
+// The line at pos_, a character at a time: it holds a CR where the numbers stand, it is
 // no entry, it is longer than the buffer, or a failed read cut it short.
-std::optional<ListLine> ChannelListReader::scan_with_char_cursor(std::size_t line_start)
+std::optional<ListLine> ChannelListReader::scan_with_char_cursor()
 {
-    pos_ = line_start;
+    ++char_cursor_lines_;
     CharCursor cursor(*this);
     std::array<std::uint32_t, 3> numbers{};
     std::uint8_t wrapped = 0;
@@ -351,12 +350,11 @@ std::optional<ListLine> ChannelListReader::end_at_line(ListEnd reason, std::size
 // The text ran out: at the end of the file, at a byte 26, or where it could not be read on.
 std::optional<ListLine> ChannelListReader::end_of_text()
 {
-    ending_ = {ListEnd::end_of_file, line_ + 1, buffer_offset_ + pos_, 0, false, 0, 0, 0};
+    ending_ = {ListEnd::end_of_file, line_ + 1, buffer_offset_ + raw_end_, 0, false, 0, 0, 0};
     rest_at_ = pos_;
     switch (state_) {
     case SourceState::failed:
         ending_.reason = ListEnd::read_error;
-        ending_.offset = buffer_offset_ + raw_end_;
         ending_.error = error_;
         rest_at_ = raw_end_; // the bytes of a line cut short by the failure are not the list's
         break;
@@ -368,7 +366,6 @@ std::optional<ListLine> ChannelListReader::end_of_text()
         rest_at_ = ctrl_z_at_;
         break;
     default:
-        ending_.offset = buffer_offset_ + raw_end_;
         break;
     }
     ended_ = true;
@@ -412,6 +409,7 @@ ReadResult ChannelListReader::read_rest(std::span<char> into)
     const ReadResult got = source_->read(into); // what the buffer did not hold
     if (got.size == 0) {
         state_ = got.failed() ? SourceState::failed : SourceState::ended;
+        error_ = got.error; // told again by every later call
     }
     return got;
 }

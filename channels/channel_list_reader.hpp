@@ -164,6 +164,11 @@ public:
     // Lets go of the source. A reader reads nothing after it.
     void close();
 
+    // How many lines since open() the character cursor read: those the scan of whole lines
+    // cannot take (a CR among the numbers, no entry, longer than the buffer, cut short), never
+    // the ordinary ones, which must all stay on the fast road.
+    [[nodiscard]] std::uint64_t char_cursor_lines() const { return char_cursor_lines_; }
+
 private:
     class CharCursor;
     enum class Step : std::uint8_t { line, whole_lines, ended };
@@ -192,7 +197,7 @@ private:
 
     bool whole_line_ready();
     bool refill(bool begun = false);
-    std::optional<ListLine> scan_with_char_cursor(std::size_t line_start);
+    std::optional<ListLine> scan_with_char_cursor();
     std::optional<ListLine> end_of_text();
     std::optional<ListLine> end_at_line(ListEnd reason, std::size_t stop, bool stray_cr,
                                         std::size_t dropped = 0);
@@ -213,6 +218,7 @@ private:
     std::size_t rest_crs_ = 0;        // the CRs read_rest() gives first, no longer in the buffer
     std::uint64_t buffer_offset_ = 0; // the list offset of the buffer's first byte
     std::uint64_t line_ = 0;          // the number of the last line read
+    std::uint64_t char_cursor_lines_ = 0;
     ListEnding ending_;
     std::array<char, remark_start_size> remark_start_{}; // of a remark longer than the buffer
     std::size_t buffer_size_;

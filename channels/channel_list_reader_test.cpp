@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zt {
@@ -278,6 +279,114 @@ private:
     std::size_t at_ = 0;
 };
 
+// What a reader gives of a list: its entries, its ending, the rest behind it, and how many lines
+// went to the character cursor.
+struct WholeReading {
+    Reading reading;
+    std::string rest;
+    std::uint64_t slow = 0;
+};
+
+WholeReading read_whole(ChannelListReader& reader, const std::string& text)
+{
+    test::ChunkedSource source(text, 4);
+    reader.open(source);
+    WholeReading whole;
+    while (const auto line = reader.next_entry()) {
+        whole.reading.entries.push_back(line->entry);
+        whole.reading.lines.push_back(line->number);
+    }
+    whole.reading.ending = reader.ending();
+    std::array<char, 5> block{};
+    for (ReadResult read; (read = reader.read_rest(block)).size != 0;) {
+        whole.rest.append(block.data(), read.size);
+    }
+    whole.slow = reader.char_cursor_lines();
+    reader.close();
+    return whole;
+}
+
+// A reader opened again, after a list it left anywhere (its rest unread, a byte 26 behind, CRs
+// dropped before where it stopped, a line without LF), reads the next list as a fresh one does.
+TEST(ChannelListReader, StartsAfreshWhenOpenedAgain)
+{
+    const std::vector<std::string> lists = {
+        "1 2 3\n2 1" + std::string(20, '\r') + "\n4 5 6\n",
+        "1 2 3\nabc\x1a"
+        "after",
+        "5 6\r 7\n8 9 10",
+        "1 433125 145000\n\x1aXYZ",
+        "",
+        "3 4 5 " + std::string(40, 'r') + "\n\n6 7 8\n",
+    };
+    for (const std::size_t buffer : buffer_sizes) {
+        for (const std::string& before : lists) {
+            for (const std::string& text : lists) {
+                for (int left = 0; left < 4; ++left) { // where the reader left the list before
+                    ChannelListReader reused(buffer);
+                    test::ChunkedSource whole_source(before, before.size());
+                    FailingSource failing_source(before, before.size() / 2);
+                    reused.open(left == 3 ? static_cast<ByteSource&>(failing_source)
+                                          : whole_source);
+                    if (left == 0) {
+                        reused.next_entry();
+                    } else {
+                        while (reused.next_entry()) {
+                        }
+                    }
+                    std::array<char, 3> block{};
+                    if (left == 2) {
+                        reused.read_rest(block);
+                    }
+                    const WholeReading again = read_whole(reused, text);
+                    ChannelListReader fresh_reader(buffer);
+                    const WholeReading fresh = read_whole(fresh_reader, text);
+                    const std::string what = "buffer of " + std::to_string(buffer) + ", left " +
+                                             std::to_string(left) + ": " + test::spelled(before) +
+                                             " then " + test::spelled(text);
+                    EXPECT_EQ(again.reading.entries, fresh.reading.entries) << what;
+                    EXPECT_EQ(again.reading.lines, fresh.reading.lines) << what;
+                    const ListEnding& a = again.reading.ending;
+                    const ListEnding& f = fresh.reading.ending;
+                    EXPECT_EQ(
+                        std::tie(a.reason, a.line, a.offset, a.ctrl_z_line, a.stray_cr, a.error),
+                        std::tie(f.reason, f.line, f.offset, f.ctrl_z_line, f.stray_cr, f.error))
+                        << what;
+                    EXPECT_EQ(again.rest, fresh.rest) << what;
+                    EXPECT_EQ(again.slow, fresh.slow) << what;
+                }
+            }
+        }
+    }
+}
+
+// A read behind the end that fails is told, and told again on every later call: the rest did
+// not end, it could not be read. A reader of no bytes reads as one of one byte.
+TEST(ChannelListReader, TellsAFailedReadOfTheRestOnEveryCallAfterIt)
+{
+    const std::string text = "1 2 3\nabc\x1a"
+                             "XY";
+    for (const std::size_t buffer :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4}, list_buffer_size}) {
+        FailingSource source(text, text.size());
+        ChannelListReader reader(buffer);
+        reader.open(source);
+        ASSERT_TRUE(reader.next_entry()) << "buffer of " << buffer;
+        EXPECT_FALSE(reader.next_entry()) << "buffer of " << buffer;
+        EXPECT_EQ(reader.ending().reason, ListEnd::not_a_number) << "buffer of " << buffer;
+        std::string rest;
+        std::array<char, 2> block{};
+        ReadResult read;
+        while ((read = reader.read_rest(block)).size != 0) {
+            rest.append(block.data(), read.size);
+        }
+        EXPECT_EQ(rest, "abc\x1aXY") << "buffer of " << buffer;
+        EXPECT_EQ(read.error, 5) << "buffer of " << buffer;
+        EXPECT_EQ(reader.read_rest(block).error, 5) << "buffer of " << buffer;
+        EXPECT_EQ(reader.read_rest(block).size, 0u) << "buffer of " << buffer;
+    }
+}
+
 // A line longer than the buffer is an entry only once it is read to its end: a read that fails
 // in its remark ends the list before it, as it does on a short line. A CR in the remark far
 // behind the numbers is told as one near them is.
@@ -475,6 +584,121 @@ TEST(ChannelListReader, StaysEndedOnceTheListHasEnded)
     EXPECT_EQ(reader.ending().reason, ListEnd::not_a_number);
 }
 
+// A closed reader has let go of its source: it gives no entry and none of the bytes its buffer
+// still holds behind the end of the text.
+TEST(ChannelListReader, GivesNothingOnceClosed)
+{
+    const std::string text = "1 433125 145000\n\x1a"
+                             "XYZ";
+    for (const std::size_t buffer : buffer_sizes) {
+        test::ChunkedSource source(text, text.size());
+        ChannelListReader reader(buffer);
+        reader.open(source);
+        while (reader.next_entry()) {
+        }
+        reader.close();
+        std::array<char, 16> room{};
+        EXPECT_EQ(reader.read_rest(room).size, 0u) << "buffer of " << buffer;
+        EXPECT_FALSE(reader.next_entry()) << "buffer of " << buffer;
+    }
+}
+
+// The character cursor is the slow road: an ordinary line, LF or CR LF, whatever stands behind
+// its numbers, never takes it, whatever the buffer, so long as the line fits in it. Only the
+// lines it is there for do: a CR among the numbers, a line that is no entry, one longer than the
+// buffer.
+TEST(ChannelListReader, SendsOnlyTheLinesTheLineScanCannotTakeToTheCharCursor)
+{
+    std::string lf;
+    std::string cr_lf;
+    for (int i = 0; i < 300; ++i) {
+        const std::string numbers = std::to_string(i % 256) + " " + std::to_string(216000 + i) +
+                                    (i % 3 == 0 ? "\t-" : " ") + std::to_string(i * 125);
+        lf += numbers + (i % 7 == 0 ? " a remark\n" : "\n");
+        cr_lf += numbers + "\r\n";
+    }
+    struct Case {
+        std::string text;
+        std::size_t buffer;
+        std::uint64_t slow;
+    };
+    const std::size_t large = 64 * 1024; // holds the whole list, whatever the build's size
+    const std::vector<Case> cases = {
+        {lf, large, 0},
+        {lf, 40, 0},
+        {cr_lf, large, 0},
+        {cr_lf, 40, 0},
+        {lf + "7 8 9", 40, 0},                     // the last line without LF is given one
+        {lf + "\n7 8 9\n", 40, 1},                 // the blank line that ends the list
+        {"1 2\r 3\n4 5 6\n7\r 8 9\n" + lf, 40, 2}, // a CR among the numbers
+        {"1 2 3" + std::string(50, 'r') + "\n" + lf, 40, 1}, // longer than the buffer
+    };
+    for (const Case& c : cases) {
+        test::ChunkedSource source(c.text, c.text.size());
+        ChannelListReader reader(c.buffer);
+        reader.open(source);
+        reader.read_entries([](const ListLine&) {});
+        EXPECT_EQ(reader.char_cursor_lines(), c.slow)
+            << "buffer of " << c.buffer << ": " << c.text.substr(0, 40);
+    }
+}
+
+// The line of the byte 26 is told when the 26 stands on the line that ends the list, CRs or no
+// CRs before it, and not when a line end stands between them.
+TEST(ChannelListReader, TellsTheLineOfAByte26OnTheLineThatEndsTheList)
+{
+    const std::vector<std::pair<std::string, std::uint64_t>> cases = {
+        {"1 2 3\nabc\x1a", 2},
+        {"1 2 3\nabc\r\x1a", 2},
+        {"1 2 3\nab\rc\x1a"
+         "after",
+         2},
+        {"1 2 3\nabc\nmore\x1a", 0},
+        {"1 2 3\nabc\r\nmore\x1a", 0},
+        {"1 2 3\nabc\n", 0},
+    };
+    for (const auto& [text, line] : cases) {
+        const Reading reading = read_all(text, text.size(), 64 * 1024);
+        EXPECT_EQ(reading.ending.reason, ListEnd::not_a_number) << test::spelled(text);
+        EXPECT_EQ(reading.ending.ctrl_z_line, line) << test::spelled(text);
+    }
+}
+
+// A last line of CRs alone, as long as the buffer or longer, without an LF, is given one as any
+// last line is: it reads as the same line with its LF, whatever the buffer.
+TEST(ChannelListReader, GivesALastLineOfCrsLongerThanTheBufferItsLf)
+{
+    for (const std::size_t buffer : std::vector<std::size_t>{1, 3, 8}) {
+        for (std::size_t crs = buffer; crs <= buffer + 3; ++crs) {
+            const std::string text = "1 2 3\n" + std::string(crs, '\r');
+            const Reading without_lf = read_all(text, 2, buffer);
+            const Reading with_lf = read_all(text + "\n", 2, buffer);
+            const std::string what =
+                std::to_string(crs) + " CRs, buffer of " + std::to_string(buffer);
+            EXPECT_EQ(without_lf.entries, with_lf.entries) << what;
+            EXPECT_EQ(without_lf.ending.reason, with_lf.ending.reason) << what;
+            EXPECT_EQ(without_lf.ending.line, with_lf.ending.line) << what;
+            EXPECT_EQ(without_lf.ending.offset, with_lf.ending.offset) << what;
+        }
+    }
+}
+
+// The remark of a line that the character cursor reads runs to its LF, whatever bytes stand in
+// it (here a TAB, byte 9, where nine bytes of the line are left).
+TEST(ChannelListReader, TakesTheWholeRemarkOfALineTheCharCursorReads)
+{
+    const std::string text = "1 2\r 3 ab\tcdef\n";
+    test::ChunkedSource source(text, text.size());
+    ChannelListReader reader(64 * 1024);
+    reader.open(source);
+    const auto line = reader.next_entry();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->entry, (ChannelEntry{1, 2, 3}));
+    EXPECT_EQ(std::string(line->remark), " ab\tcdef");
+    EXPECT_FALSE(reader.next_entry());
+    EXPECT_EQ(reader.ending().reason, ListEnd::end_of_file);
+}
+
 struct WrapCase {
     std::string line;
     std::array<bool, 3> wrapped; // channel, first value, second value
@@ -558,6 +782,7 @@ struct SplitCase {
     std::vector<std::string> numbers; // the text of each number found
     std::string remark;               // from remark_begin on
     bool entry;
+    std::size_t missing_at = 0; // where each number that was not found stands, empty
 };
 
 // The parts come from the reader's own scan, so they split a line as it reads it.
@@ -568,10 +793,12 @@ TEST(SplitLine, FindsEachNumbersTextAndTheRemarkAsTheReaderScansThem)
         {"  007\t-+5 -3abc", {"007", "-+5", "-3"}, "abc", true},
         {"1-2-3", {"1", "-2", "-3"}, "", true},
         {"1\r2 3 4", {"1\r2", "3", "4"}, "", true},
-        {"1 2", {"1", "2"}, "", false},
-        {"; remark", {}, "", false},
-        {"", {}, "", false},
-        {"1 - 5 6", {"1"}, "", false},
+        {"1 2", {"1", "2"}, "", false, 3},
+        {"; remark", {}, "", false, 0},
+        {"", {}, "", false, 0},
+        {"1 - 5 6", {"1"}, "", false, 2},
+        {"  ; remark", {}, "", false, 2},
+        {"7  x 5 6", {"7"}, "", false, 3},
     };
     for (const SplitCase& c : cases) {
         const LineParts parts = split_line(c.line);
@@ -581,6 +808,10 @@ TEST(SplitLine, FindsEachNumbersTextAndTheRemarkAsTheReaderScansThem)
                                             parts.numbers[i].end - parts.numbers[i].begin));
         }
         EXPECT_EQ(numbers, c.numbers) << c.line;
+        for (std::size_t i = parts.numbers_found; i < parts.numbers.size(); ++i) {
+            EXPECT_EQ(parts.numbers[i].begin, c.missing_at) << c.line << ", number " << i;
+            EXPECT_EQ(parts.numbers[i].end, c.missing_at) << c.line << ", number " << i;
+        }
         EXPECT_EQ(c.line.substr(parts.remark_begin), c.remark) << c.line;
         EXPECT_EQ(parts.entry.has_value(), c.entry) << c.line;
         // The entry is the one the reader delivers for the same line.

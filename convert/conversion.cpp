@@ -68,7 +68,6 @@ std::unique_ptr<Conversion> convert_in_memory(ByteSource& list, const Model& mod
                      [&](const ListLine& line) {
                          conversion->entries.push_back({line.number, line.entry.channel});
                      });
-    reader->close();
     print_report(console.writer(), model.name, conversion->end.programmed_count);
     conversion->console = console.take();
     conversion->warnings = warnings.take();

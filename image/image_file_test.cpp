@@ -57,6 +57,20 @@ TEST_F(ImageFileTest, ReplacesAnOldFileLongerOrShorter)
     EXPECT_EQ(write_image({}), std::string(4096, '\xFF'));
 }
 
+// An image file made again starts blank: nothing of the image it made before is in it.
+TEST_F(ImageFileTest, AnImageMadeAgainKeepsNothingOfTheLastOne)
+{
+    ImageFile image;
+    image.create_blank(path().string().c_str());
+    image.place_record(300, record_a);
+    ASSERT_TRUE(image.close());
+    ASSERT_EQ(test::read_file(path()).size(), 4800u);
+    const std::filesystem::path again = dir_ / "again.bin";
+    image.create_blank(again.string().c_str());
+    EXPECT_TRUE(image.close());
+    EXPECT_EQ(test::read_file(again), std::string(4096, '\xFF'));
+}
+
 TEST_F(ImageFileTest, PlacesEachRecordInItsSlotAndTheLastForAChannelWins)
 {
     const std::string image = write_image({{1, record_a},

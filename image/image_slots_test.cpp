@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace zt {
 namespace {
@@ -47,6 +49,53 @@ TEST(ImageSlots, NumbersTheSlotsFromOneAndCutTheLastShort)
     EXPECT_EQ(slots[2].kind, SlotKind::malformed);
     EXPECT_EQ(slots[2].bytes.size(), 3u);
     EXPECT_EQ(ImageSlots(bytes_of(std::string(4096, '\xFF'))).size(), 256u);
+}
+
+// A source that records how many bytes each read asked for, and gives at most 5 at a time.
+class AskingSource final : public ByteSource {
+public:
+    explicit AskingSource(std::string_view text) : rest_(text) {}
+    ReadResult read(std::span<char> into) override
+    {
+        asked.push_back(into.size());
+        const std::size_t n = std::min({into.size(), rest_.size(), std::size_t{5}});
+        std::copy_n(rest_.begin(), n, into.begin());
+        rest_.remove_prefix(n);
+        return {n, 0};
+    }
+    std::vector<std::size_t> asked;
+
+private:
+    std::string_view rest_;
+};
+
+// The slots come whole, the last cut short, from blocks of the size asked for rounded down to
+// whole slots and never below one: no read asks for more room than that.
+TEST(SlotReader, ReadsBlocksOfWholeSlotsAndGivesEachSlot)
+{
+    std::string image;
+    for (int i = 0; i < 70; ++i) {
+        image += static_cast<char>(i);
+    }
+    for (const std::size_t block : std::vector<std::size_t>{1, 15, 16, 17, 31, 32, 48, 4096}) {
+        const std::size_t rounded = std::max<std::size_t>(block / 16, 1) * 16;
+        AskingSource source(image);
+        SlotReader slots(source, block);
+        std::string read;
+        std::vector<std::size_t> sizes;
+        for (auto slot = slots.next(); !slot.empty(); slot = slots.next()) {
+            read.append(reinterpret_cast<const char*>(slot.data()), slot.size());
+            sizes.push_back(slot.size());
+        }
+        EXPECT_EQ(read, image) << "block of " << block;
+        EXPECT_EQ(sizes, (std::vector<std::size_t>{16, 16, 16, 16, 6})) << "block of " << block;
+        EXPECT_EQ(slots.length(), image.size()) << "block of " << block;
+        EXPECT_EQ(slots.error(), 0) << "block of " << block;
+        ASSERT_FALSE(source.asked.empty());
+        EXPECT_EQ(source.asked.front(), rounded) << "block of " << block;
+        EXPECT_LE(*std::max_element(source.asked.begin(), source.asked.end()), rounded)
+            << "block of " << block;
+    }
 }
 
 } // namespace

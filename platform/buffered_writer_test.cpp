@@ -30,21 +30,34 @@ public:
     std::size_t fail_write = 0; // the number of the write that fails, from 1; 0 for none
 };
 
+// Blocks of 64 bytes hold both lines; blocks of 5 cut the text wherever a block fills, on a
+// terminal as elsewhere.
 TEST(BufferedWriter, FlushesEachLineOnATerminalAndBlocksOtherwise)
 {
-    RecordingSink terminal;
-    RecordingSink pipe;
-    {
-        BufferedWriter on_terminal(terminal, true);
-        BufferedWriter on_pipe(pipe, false);
-        for (BufferedWriter* out : {&on_terminal, &on_pipe}) {
-            out->put("one");
-            out->end_line();
-            out->put_line("two");
+    struct Case {
+        std::size_t buffer;
+        std::vector<std::string> on_terminal;
+        std::vector<std::string> on_pipe;
+    };
+    const std::vector<Case> cases = {
+        {64, {"one\n", "two\n"}, {"one\ntwo\n"}},
+        {5, {"one\n", "two\n"}, {"one\nt", "wo\n"}},
+    };
+    for (const Case& c : cases) {
+        RecordingSink terminal;
+        RecordingSink pipe;
+        {
+            BufferedWriter on_terminal(terminal, true, c.buffer);
+            BufferedWriter on_pipe(pipe, false, c.buffer);
+            for (BufferedWriter* out : {&on_terminal, &on_pipe}) {
+                out->put("one");
+                out->end_line();
+                out->put_line("two");
+            }
         }
+        EXPECT_EQ(terminal.writes, c.on_terminal) << "blocks of " << c.buffer;
+        EXPECT_EQ(pipe.writes, c.on_pipe) << "blocks of " << c.buffer;
     }
-    EXPECT_EQ(terminal.writes, (std::vector<std::string>{"one\n", "two\n"}));
-    EXPECT_EQ(pipe.writes, (std::vector<std::string>{"one\ntwo\n"}));
 }
 
 // A write that fails and a later one that gets through still leave the writer failed, so the
@@ -176,6 +189,24 @@ TEST(ReadAtMost, ReadsToTheEndOrOneBytePastTheBound)
         const BoundedBytes cut = read_at_most(longer, text.size() - 1);
         EXPECT_EQ(cut.bytes.size(), text.size() - 1);
         EXPECT_TRUE(cut.longer);
+
+        // Reads that give less than they were asked for never take the reading further than one
+        // byte past the bound: what the source gives behind it is left there.
+        for (const std::size_t bound : {std::size_t{0}, std::size_t{10}, std::size_t{99997}}) {
+            test::ChunkedSource pieces(text, chunk);
+            const BoundedBytes bounded = read_at_most(pieces, bound);
+            EXPECT_EQ(bounded.bytes.size(), bound) << "chunks of " << chunk << ", bound " << bound;
+            EXPECT_TRUE(bounded.longer) << "chunks of " << chunk << ", bound " << bound;
+            std::string left(text.size(), '\0');
+            std::size_t left_size = 0;
+            for (ReadResult got;
+                 (got = pieces.read({left.data() + left_size, left.size() - left_size})).size !=
+                 0;) {
+                left_size += got.size;
+            }
+            EXPECT_EQ(left_size, text.size() - bound - 1)
+                << "chunks of " << chunk << ", bound " << bound;
+        }
     }
 }
 
@@ -200,6 +231,26 @@ TEST(Files, OpeningRefusesWhatIsNoFileAndSaysWhy)
     errno = 0;
     EXPECT_FALSE(File::open_for_update((dir / "ZT870.prg").string().c_str()).valid());
     EXPECT_EQ(errno, EISDIR);
+}
+
+// A file moved away leaves nothing behind to close: the one it went to holds the descriptor.
+TEST(Files, AMovedFileIsHeldByItsNewOwnerAlone)
+{
+    const test::ScratchDir dir;
+    test::write_file(dir / "ZT310.prg", "1 2 3\n");
+    File first = File::open_for_reading((dir / "ZT310.prg").string().c_str());
+    ASSERT_TRUE(first.valid());
+    const int fd = first.fd();
+    File second(std::move(first));
+    EXPECT_FALSE(first.valid()); // NOLINT(bugprone-use-after-move): what a move leaves
+    EXPECT_FALSE(first.close());
+    File third;
+    third = std::move(second);
+    EXPECT_FALSE(second.valid()); // NOLINT(bugprone-use-after-move)
+    EXPECT_FALSE(second.close());
+    EXPECT_EQ(third.fd(), fd);
+    EXPECT_TRUE(third.close());
+    EXPECT_FALSE(third.valid());
 }
 
 TEST(Files, AReadThatFailsIsToldWithTheSystemsReason)

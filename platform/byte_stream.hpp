@@ -19,7 +19,6 @@ struct ReadResult {
     std::size_t size = 0;
     int error = 0;
 
-    [[nodiscard]] bool at_end() const { return size == 0 && error == 0; }
     [[nodiscard]] bool failed() const { return error != 0; }
 };
 

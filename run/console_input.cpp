@@ -13,10 +13,4 @@ bool ConsoleInput::fill()
     return !ended_;
 }
 
-bool ConsoleInput::read_line(std::string& line)
-{
-    line.clear();
-    return scan_line([&line](char c) { line.push_back(c); });
-}
-
 } // namespace zt

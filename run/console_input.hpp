@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 
 namespace zt {
 
@@ -20,9 +19,6 @@ public:
     // the input still counts; false only when the input ends before any character of a line.
     // A failure to read is the end of the input, and after a byte 26 nothing more is read.
     template <typename Take> bool scan_line(Take take);
-
-    // Reads the next line, without its LF, into `line`; true and false as scan_line().
-    bool read_line(std::string& line);
 
 private:
     bool fill();

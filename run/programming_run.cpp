@@ -38,7 +38,6 @@ bool convert(const Model& model, File& list_file, ImageFile& image, BufferedWrit
     const ConversionEnd end = convert_list(list, image, out, errors, model);
     programmed_count = end.programmed_count;
     const bool read_whole = end.ending.reason != ListEnd::read_error;
-    list.close();
     list_file.close(); // nothing was written to it, so a failing close loses nothing
     const bool written = image.close();
     if (!read_whole) {

@@ -83,11 +83,15 @@ TEST(ConsoleInput, ReadsLinesOfAnyLengthWhole)
     test::ChunkedSource source(input, 5000);
     ConsoleInput in(source);
     std::string line;
-    ASSERT_TRUE(in.read_line(line));
+    const auto read_line = [&in, &line] {
+        line.clear();
+        return in.scan_line([&line](char c) { line.push_back(c); });
+    };
+    ASSERT_TRUE(read_line());
     EXPECT_EQ(line, long_line);
-    ASSERT_TRUE(in.read_line(line));
+    ASSERT_TRUE(read_line());
     EXPECT_EQ(line, "next");
-    EXPECT_FALSE(in.read_line(line));
+    EXPECT_FALSE(read_line());
 }
 
 // Hands out its pieces one read each, and counts the reads.

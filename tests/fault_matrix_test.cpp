@@ -10,7 +10,8 @@
 //   told        a non-zero status and a message: a line on standard output or standard error
 //               that the undisturbed run did not print (a failing write to standard error, which
 //               carries the messages, needs the non-zero status alone)
-//   silent      anything else: a failure that the user would not hear of
+//   silent      anything else: a failure that the user would not hear of; and an unaffected
+//               run whose close of a file it wrote failed, which on another disk loses bytes
 //
 // A sanitizer build makes only the program's own calls fail (see whole_runs below).
 //
@@ -19,8 +20,12 @@
 // many threads as the job count given in ZT_TEST_JOBS (else CTEST_PARALLEL_LEVEL, else
 // CMAKE_BUILD_PARALLEL_LEVEL; two when none is set). Without strace, or where strace cannot trace
 // (no ptrace), the matrix is skipped, or fails when ZT_FAULT_MATRIX_REQUIRED is set.
+#include "platform/buffer_sizes.hpp"
+#include "tests/fault_judge.hpp"
 #include "tests/image_samples.hpp"
+#include "tests/job_pool.hpp"
 #include "tests/program_runner.hpp"
+#include "tests/strace_trace.hpp"
 #include "tests/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -29,7 +34,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -39,9 +43,7 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zt {
@@ -49,7 +51,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::Call;
+using test::calls_in;
+using test::Judgement;
+using test::nth_call;
+using test::Outcome;
+using test::quoted;
 using test::sanitized_programs;
+using test::time_limit_seconds;
+using test::Verdict;
 
 // Under the sanitizers the programs are dynamic, and the sanitizers' runtime makes a hundred
 // calls of its own, some more or fewer from run to run, and checks their failures itself: there
@@ -84,9 +94,6 @@ const std::map<std::string, std::string, std::less<>> calls_left_alone = {
     {"getrandom", "the C runtime's malloc seed"},
 };
 
-// A run that has not ended after this long is killed, and counts as a failure of its own.
-constexpr int time_limit_seconds = 20;
-
 struct Scenario {
     std::string name;
     fs::path program;
@@ -94,12 +101,6 @@ struct Scenario {
     std::string input;                        // standard input, read from a file
     std::map<std::string, std::string> files; // the scratch directory before the run
     int status = 0;                           // the undisturbed run's
-};
-
-struct Outcome {
-    test::ProgramResult result;
-    std::map<std::string, std::string> files; // the scratch directory after the run
-    std::string trace;                        // strace's record of the run
 };
 
 std::optional<fs::path> find_program(std::string_view name)
@@ -236,223 +237,6 @@ Outcome run_plain(const Scenario& scenario)
     return outcome;
 }
 
-// One system call of a trace: "read", what it works on ("4"; the path for an open), and its
-// whole line, "read(4, "1 43"..., 65536) = 841".
-struct Call {
-    std::string name;
-    std::string target;
-    std::string line;
-    bool own = false; // made by the program itself, on its console or its files
-};
-
-// The arguments of a trace line, split at the commas outside quotes, up to the closing bracket.
-std::vector<std::string> arguments_of(const std::string& line)
-{
-    std::vector<std::string> arguments(1);
-    bool quoted = false;
-    for (std::size_t i = line.find('(') + 1; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '\\') {
-            arguments.back() += line.substr(i++, 2);
-            continue;
-        }
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && c == ')') {
-            break;
-        } else if (!quoted && c == ',') {
-            arguments.emplace_back();
-            continue;
-        }
-        if (!(arguments.back().empty() && c == ' ')) {
-            arguments.back() += c;
-        }
-    }
-    return arguments;
-}
-
-// The calls of a trace in order. A call on a descriptor that the trace shows opened names the
-// file instead of the number: the numbers of one run and another may differ, since a child
-// started while another thread of the tests holds a file open inherits that descriptor.
-//
-// The program's own calls are those on the standard descriptors, the opens of a name in the
-// current directory and what is done on the descriptors they give, and the ignoring of SIGPIPE;
-// the rest are the loader's and the runtimes'.
-std::vector<Call> calls_in(const std::string& trace)
-{
-    std::vector<Call> calls;
-    std::map<std::string, std::string> opened; // descriptor -> the name it was opened with
-    std::set<std::string> own_descriptors = {"0", "1", "2"};
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-        const auto name_end = std::find_if_not(line.begin(), line.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        });
-        if (name_end == line.begin() || name_end == line.end() || *name_end != '(') {
-            continue;
-        }
-        Call call{std::string(line.begin(), name_end), {}, line};
-        const auto arguments = arguments_of(line);
-        const std::string& first = arguments.front();
-        if (call.name == "open" || call.name == "openat") {
-            call.target = call.name == "openat" && arguments.size() > 1 ? arguments[1] : first;
-            call.own = !call.target.starts_with("\"/");
-            const std::size_t result = line.rfind(" = ");
-            const std::string fd =
-                result == std::string::npos
-                    ? ""
-                    : line.substr(result + 3, line.find(' ', result + 3) - result - 3);
-            if (!fd.starts_with('-')) {
-                opened[fd] = call.target;
-                if (call.own) {
-                    own_descriptors.insert(fd);
-                }
-            }
-        } else if (call.name == "rt_sigaction") {
-            call.target = first;
-            call.own = first == "SIGPIPE";
-        } else {
-            const auto known = opened.find(first);
-            call.target = known != opened.end() ? known->second : first;
-            call.own = own_descriptors.count(first) != 0;
-            if (call.name == "close") {
-                own_descriptors.erase(first);
-                opened.erase(first);
-            }
-        }
-        calls.push_back(std::move(call));
-    }
-    return calls;
-}
-
-// The complete lines of `text`.
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-        lines.push_back(text.substr(at, end - at));
-    }
-    return lines;
-}
-
-// The complete lines of `text` that `before` did not have.
-std::vector<std::string> new_lines(const std::string& before, const std::string& text)
-{
-    const auto old_lines = lines_of(before);
-    const std::set<std::string> known(old_lines.begin(), old_lines.end());
-    std::vector<std::string> found;
-    for (const std::string& line : lines_of(text)) {
-        if (known.count(line) == 0) {
-            found.push_back(line);
-        }
-    }
-    return found;
-}
-
-std::string quoted(std::string text, std::size_t longest = 90)
-{
-    if (text.size() > longest) {
-        text = text.substr(0, longest) + "...";
-    }
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
-            out += "\\x" + test::hex(std::string_view(&c, 1));
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
-
-// How two byte strings differ, in a few words.
-std::string difference(const std::string& actual, const std::string& expected)
-{
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
-        ++at;
-    }
-    const std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
-    const std::size_t from = line_start == std::string::npos || at == 0 ? 0 : line_start + 1;
-    return std::to_string(actual.size()) + " bytes where the undisturbed run had " +
-           std::to_string(expected.size()) + "; from byte " + std::to_string(from) + ": " +
-           quoted(actual.substr(from, 60)) + " instead of " + quoted(expected.substr(from, 60));
-}
-
-std::string status_text(const test::ProgramResult& result)
-{
-    if (result.signal == SIGKILL) {
-        return "killed: it had not ended after " + std::to_string(time_limit_seconds) + " s";
-    }
-    if (result.signal != 0) {
-        return "ended by signal " + std::to_string(result.signal);
-    }
-    return "exit " + std::to_string(result.status);
-}
-
-// Everything in which `hit` differs from `base`.
-std::string differences(const Outcome& base, const Outcome& hit)
-{
-    std::vector<std::string> parts{status_text(hit.result) +
-                                   " (undisturbed: " + status_text(base.result) + ")"};
-    if (hit.result.out != base.result.out) {
-        parts.push_back("stdout: " + difference(hit.result.out, base.result.out));
-    }
-    if (hit.result.err != base.result.err) {
-        parts.push_back("stderr: " + difference(hit.result.err, base.result.err));
-    }
-    for (const auto& [name, bytes] : base.files) {
-        const auto found = hit.files.find(name);
-        if (found == hit.files.end()) {
-            parts.push_back(name + " is missing");
-        } else if (found->second != bytes) {
-            parts.push_back(name + ": " + difference(found->second, bytes));
-        }
-    }
-    for (const auto& [name, bytes] : hit.files) {
-        if (base.files.count(name) == 0) {
-            parts.push_back(name + " is new (" + std::to_string(bytes.size()) + " bytes)");
-        }
-    }
-    std::string text;
-    for (const std::string& part : parts) {
-        text += (text.empty() ? "" : "; ") + part;
-    }
-    return text;
-}
-
-// broken: the case could not be made (the failure did not land on the call meant).
-enum class Verdict { unaffected, told, silent, broken };
-
-struct Judgement {
-    Verdict verdict = Verdict::silent;
-    std::string what; // told: the message; silent: what differed
-};
-
-Judgement judge(const Outcome& base, const Outcome& hit, bool writes_the_messages)
-{
-    const auto& b = base.result;
-    const auto& h = hit.result;
-    if (h.signal == 0 && b.signal == 0 && h.status == b.status && h.out == b.out &&
-        h.err == b.err && hit.files == base.files) {
-        return {Verdict::unaffected, {}};
-    }
-    const bool failed = h.status != 0 || h.signal != 0;
-    auto messages = new_lines(b.out, h.out);
-    const auto on_errors = new_lines(b.err, h.err);
-    messages.insert(messages.end(), on_errors.begin(), on_errors.end());
-    if (failed && h.signal != SIGKILL && (!messages.empty() || writes_the_messages)) {
-        std::string told;
-        for (const std::string& line : messages) {
-            told += (told.empty() ? "" : " / ") + line;
-        }
-        return {Verdict::told, messages.empty() ? "(the status alone)" : told};
-    }
-    return {Verdict::silent, differences(base, hit)};
-}
-
 // One system call made to fail: the Nth occurrence of `call` in the scenario's run.
 struct Case {
     std::size_t scenario = 0;
@@ -476,43 +260,18 @@ bool interruptible(std::string_view call)
     return call == "read" || call == "write";
 }
 
-// The job count in `text`, a whole number from 1; `otherwise` for anything else.
-unsigned job_count_in(const char* text, unsigned otherwise)
+// True when `target` (a name as the trace quotes it) is a file of the scratch directory that the
+// undisturbed run made or changed.
+bool wrote(const Scenario& scenario, const Outcome& undisturbed, const std::string& target)
 {
-    if (text == nullptr || *text == '\0') {
-        return otherwise;
+    if (target.size() < 2 || target.front() != '"' || target.back() != '"') {
+        return false;
     }
-    unsigned jobs = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9' || jobs > 9999) {
-            return otherwise;
-        }
-        jobs = jobs * 10 + static_cast<unsigned>(*c - '0');
-    }
-    return jobs == 0 ? otherwise : jobs;
-}
-
-// The job count the tests are given, the first of the variables that sets one.
-unsigned given_job_count()
-{
-    unsigned jobs = 2;
-    for (const char* name :
-         {"CMAKE_BUILD_PARALLEL_LEVEL", "CTEST_PARALLEL_LEVEL", "ZT_TEST_JOBS"}) {
-        jobs = job_count_in(std::getenv(name), jobs);
-    }
-    return jobs;
-}
-
-// The Nth call of its kind in `trace`, if the run made that many.
-std::optional<Call> nth_call(const std::string& trace, std::string_view name, std::size_t n)
-{
-    std::size_t seen = 0;
-    for (const Call& call : calls_in(trace)) {
-        if (call.name == name && ++seen == n) {
-            return call;
-        }
-    }
-    return std::nullopt;
+    const std::string name = target.substr(1, target.size() - 2);
+    const auto after = undisturbed.files.find(name);
+    const auto before = scenario.files.find(name);
+    return after != undisturbed.files.end() &&
+           (before == scenario.files.end() || before->second != after->second);
 }
 
 void run_case(const std::vector<Scenario>& scenarios, const std::vector<Outcome>& undisturbed,
@@ -537,38 +296,33 @@ void run_case(const std::vector<Scenario>& scenarios, const std::vector<Outcome>
     }
     const bool writes_the_messages = name == "write" && c.call.target == "2";
     c.judgement = judge(undisturbed[c.scenario], hit, writes_the_messages);
+    // A failing close of a file the run wrote may have lost its bytes (on a network disk, say),
+    // though strace leaves them in place: it must be told.
+    if (name == "close" && c.judgement.verdict == Verdict::unaffected &&
+        wrote(scenario, undisturbed[c.scenario], c.call.target)) {
+        c.judgement = {Verdict::silent, "the close of a file it wrote failed, and it went on"};
+    }
 }
 
 // Runs every case, as many at once as the job count given.
 void run_cases(const std::vector<Scenario>& scenarios, const std::vector<Outcome>& undisturbed,
                std::vector<Case>& cases)
 {
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i; (i = next++) < cases.size();) {
-            // A runtime that made another number of calls before the one meant has the failure
-            // land elsewhere; the same case is tried again, a few times at most.
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                try {
-                    run_case(scenarios, undisturbed, cases[i]);
-                } catch (const std::exception& e) {
-                    cases[i].judgement = {Verdict::broken,
-                                          std::string("the case could not run: ") + e.what()};
-                }
-                if (cases[i].judgement.verdict != Verdict::broken) {
-                    break;
-                }
+    test::run_jobs(cases.size(), [&](std::size_t i) {
+        // A runtime that made another number of calls before the one meant has the failure
+        // land elsewhere; the same case is tried again, a few times at most.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            try {
+                run_case(scenarios, undisturbed, cases[i]);
+            } catch (const std::exception& e) {
+                cases[i].judgement = {Verdict::broken,
+                                      std::string("the case could not run: ") + e.what()};
+            }
+            if (cases[i].judgement.verdict != Verdict::broken) {
+                break;
             }
         }
-    };
-    std::vector<std::thread> workers;
-    const unsigned count = given_job_count();
-    for (unsigned i = 0; i < count; ++i) {
-        workers.emplace_back(work);
-    }
-    for (auto& worker : workers) {
-        worker.join();
-    }
+    });
 }
 
 struct Counts {
@@ -743,11 +497,14 @@ std::string image_of(const std::string& list)
     return test::read_file(dir / "ZT310.bin");
 }
 
-// A list that takes more than one read of 64 KiB, with an echo of several output blocks.
+// A list longer than two of the reader's buffers and two of the writer's blocks (its echo is
+// longer still), of three lines at least, and no longer: in a build whose buffers are a few
+// bytes every read and write is a case of its own.
 std::string long_list()
 {
+    const std::size_t size = 2 * std::max(list_buffer_size, writer_buffer_size);
     std::string list;
-    for (int i = 0; i < 5000; ++i) {
+    for (std::size_t i = 0; i < 3 || list.size() <= size; ++i) {
         list += std::to_string(i % 256 + 1) + ' ' + std::to_string(216000 + 125 * i) + ' ' +
                 std::to_string(125 * (i % 7)) + " remark\n";
     }
@@ -778,11 +535,20 @@ TEST(FaultMatrix, EveryFailingCallOfZtprogIsTold)
     run_matrix("ztprog", scenarios);
 }
 
+// In a build whose buffers are a few bytes, every few bytes read or written are a case of their
+// own: there ztimage's inputs are cut to the first lines of the example and the first slots of
+// its image, which still take many blocks of every buffer.
+constexpr bool small_buffers =
+    std::min({list_buffer_size, writer_buffer_size, read_block_size, image_block_size}) < 256;
+
 TEST(FaultMatrix, EveryFailingCallOfZtimageIsTold)
 {
-    const std::string list = example("ZT310.prg");
-    const std::string image = image_of(list);
-    // The example's image with channel 1 changed, channel 2 blanked and channel 257 added.
+    const std::string whole_list = example("ZT310.prg");
+    const std::string list =
+        small_buffers ? whole_list.substr(0, whole_list.find('\n', 100) + 1) : whole_list;
+    const std::string image = small_buffers ? image_of(list).substr(0, 64) : image_of(list);
+    // The image with channel 1 changed, channel 2 blanked and a slot added behind its end
+    // (channel 257 of the whole image).
     const std::string changed =
         test::slot_of(1, 2) + std::string(16, '\xFF') + image.substr(32) + test::slot_of(3, 4);
     const std::map<std::string, std::string> files = {
@@ -791,7 +557,8 @@ TEST(FaultMatrix, EveryFailingCallOfZtimageIsTold)
         {"show", ZTIMAGE_PATH, {"show", "old.bin"}, "", files},
         {"show --raw", ZTIMAGE_PATH, {"show", "--raw", "old.bin"}, "", files},
         {"show of standard input", ZTIMAGE_PATH, {"show", "-"}, image, files},
-        {"list", ZTIMAGE_PATH, {"list", "old.bin"}, "", files},
+        // The cut image is shorter than ztprog makes: list says so, with status 1.
+        {"list", ZTIMAGE_PATH, {"list", "old.bin"}, "", files, small_buffers ? 1 : 0},
         {"check", ZTIMAGE_PATH, {"check", "ZT310.prg"}, "", files},
         {"check of standard input", ZTIMAGE_PATH, {"check", "-"}, list, files},
         {"diff", ZTIMAGE_PATH, {"diff", "old.bin", "new.bin"}, "", files, 1},
@@ -868,7 +635,7 @@ TEST(StraceTrace, NamesEachCallItsTargetAndWhoseItIs)
         EXPECT_EQ(calls[i].target, expected[i].target) << calls[i].line;
         EXPECT_EQ(calls[i].own, expected[i].own) << calls[i].line;
     }
-    EXPECT_EQ(arguments_of("read(3, \"1 2, \\\"3\\\")\", 65536) = 9"),
+    EXPECT_EQ(test::arguments_of("read(3, \"1 2, \\\"3\\\")\", 65536) = 9"),
               (std::vector<std::string>{"3", "\"1 2, \\\"3\\\")\"", "65536"}));
     const auto third_read = nth_call(trace, "read", 3);
     ASSERT_TRUE(third_read);
@@ -884,7 +651,7 @@ TEST(FaultMatrixJobs, TakesTheJobCountGiven)
         {"6", 6}, {"1", 1},  {"15", 15}, {nullptr, 3}, {"", 3},
         {"0", 3}, {"-2", 3}, {"4x", 3},  {" 4", 3},    {"99999999999", 3}};
     for (const auto& [text, jobs] : cases) {
-        EXPECT_EQ(job_count_in(text, 3), jobs) << (text != nullptr ? text : "(unset)");
+        EXPECT_EQ(test::job_count_in(text, 3), jobs) << (text != nullptr ? text : "(unset)");
     }
 }
 

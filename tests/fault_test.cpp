@@ -172,14 +172,16 @@ void expect_no_model(const Scene& scene, const test::ProgramResult& result)
     EXPECT_EQ(scene.names(), std::vector<std::string>{"ZT310.prg"}) << "no file is created";
 }
 
-// The run wrote the image as the list says, whatever happened to the console.
+// The run wrote the image as the list says (as convert_in_memory makes it), whatever happened
+// to the console.
 void expect_image_of_list(const Scene& scene, const test::ProgramResult& result)
 {
     EXPECT_EQ(result.signal, 0);
     EXPECT_TRUE(same_bytes(scene.image(), convert_in_memory(scene.list, "ZT310").image));
 }
 
-// A completed run: status 0, and the console and the image exactly as the list says.
+// A completed run: status 0, and the console and the image exactly as the list says (as
+// convert_in_memory makes them).
 void expect_converted(const Scene& scene, const test::ProgramResult& result)
 {
     const Expected expected = convert_in_memory(scene.list, "ZT310");
@@ -198,6 +200,72 @@ std::string numbered_entries(int count)
                 ' ' + std::to_string(125 * i) + '\n';
     }
     return list;
+}
+
+// A standard stream that cannot be written, with a list that has something or nothing to tell on
+// it: the image is the list's whatever became of the console (with no list, no model is chosen
+// and no file made), the run ends with `status` and `err`, and standard output, where it is
+// open, is the conversion's own console text, as convert_in_memory makes it.
+struct StreamCase {
+    std::string name;
+    std::string list;
+    enum class Stream : std::uint8_t { output_full, output_closed, errors_closed } stream;
+    int status;
+    std::string err; // standard error, where it is open
+};
+
+const std::string write_failed = "standard output: write failed\n";
+
+const std::vector<StreamCase> stream_cases = {
+    {"standard output is /dev/full", two_entries, StreamCase::Stream::output_full, 1, write_failed},
+    // The run ends before it opens any file: no model is chosen, and that cannot be told.
+    {"standard output is /dev/full and no model is chosen", "", StreamCase::Stream::output_full, 1,
+     write_failed},
+    {"standard output is closed", two_entries + "0 216000 0\n", StreamCase::Stream::output_closed,
+     1, "ZT310.bin: channel 0 has no slot; its record was not stored\n" + write_failed},
+    // The warnings cannot be told, and a record that was not stored must not pass unseen.
+    {"standard error is closed with warnings to tell", two_entries + "0 216000 0\n2049 216000 0\n",
+     StreamCase::Stream::errors_closed, 1, ""},
+    // The early end cannot be told: a list that was not read whole must not pass unseen.
+    {"standard error is closed with an early end to tell", two_entries + "\n" + two_entries,
+     StreamCase::Stream::errors_closed, 1, ""},
+    {"standard error is closed with nothing to tell", two_entries,
+     StreamCase::Stream::errors_closed, 0, ""},
+};
+
+FaultCase fault_case_of(const StreamCase& c)
+{
+    return {c.name,
+            [c](Scene& s) {
+                if (c.list.empty()) {
+                    s.run.input = "9\n";
+                } else {
+                    s.write_list(c.list);
+                }
+                switch (c.stream) {
+                case StreamCase::Stream::output_full:
+                    s.run.output_path = "/dev/full";
+                    break;
+                case StreamCase::Stream::output_closed:
+                    s.run.close_output = true;
+                    break;
+                case StreamCase::Stream::errors_closed:
+                    s.run.close_errors = true;
+                    break;
+                }
+            },
+            [c](const Scene& s, const test::ProgramResult& r) {
+                EXPECT_EQ(r.status, c.status);
+                if (c.stream == StreamCase::Stream::errors_closed) {
+                    EXPECT_EQ(r.out, prompt + convert_in_memory(s.list, "ZT310").out);
+                }
+                EXPECT_EQ(r.err, c.err);
+                if (c.list.empty()) {
+                    EXPECT_TRUE(s.names().empty()) << "no file is made";
+                } else {
+                    expect_image_of_list(s, r);
+                }
+            }};
 }
 
 const std::vector<FaultCase>& fault_cases()
@@ -268,6 +336,18 @@ const std::vector<FaultCase>& fault_cases()
                               "ZT310.bin: cannot write: Is a directory\n");
              EXPECT_EQ(r.status, 1);
          }},
+        // The image must not land on a missing standard descriptor, where the warnings go.
+        {"standard output and standard error are closed with warnings to tell",
+         [](Scene& s) {
+             s.write_list(two_entries + "0 216000 0\n2049 216000 0\n");
+             s.run.close_output = true;
+             s.run.close_errors = true;
+         },
+         [](const Scene& s, const test::ProgramResult& r) {
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(s.names().size(), 2u) << "only the list and the image";
+             expect_image_of_list(s, r);
+         }},
         {"standard input is closed",
          [](Scene& s) {
              s.write_list(two_entries);
@@ -286,6 +366,7 @@ const std::vector<FaultCase>& fault_cases()
              s.run.input_path = fs::temp_directory_path();
          },
          expect_no_model},
+        // The answer is taken, and the console is the conversion's own (convert_in_memory's).
         {"an answer line of 256 MiB before the answer",
          [](Scene& s) {
              s.write_list(two_entries);
@@ -296,56 +377,6 @@ const std::vector<FaultCase>& fault_cases()
          [](const Scene& s, const test::ProgramResult& r) {
              EXPECT_EQ(r.out, prompt + prompt + convert_in_memory(s.list, "ZT310").out);
              EXPECT_EQ(r.status, 0);
-         }},
-        {"standard output is /dev/full",
-         [](Scene& s) {
-             s.write_list(two_entries);
-             s.run.output_path = "/dev/full";
-         },
-         [](const Scene& s, const test::ProgramResult& r) {
-             EXPECT_NE(r.status, 0);
-             expect_image_of_list(s, r);
-         }},
-        {"standard output is closed",
-         [](Scene& s) {
-             s.write_list(two_entries + "0 216000 0\n");
-             s.run.close_output = true;
-         },
-         [](const Scene& s, const test::ProgramResult& r) {
-             EXPECT_NE(r.status, 0);
-             expect_image_of_list(s, r);
-         }},
-        // The warnings cannot be told, and a record that was not stored must not pass unseen.
-        {"standard error is closed with warnings to tell",
-         [](Scene& s) {
-             s.write_list(two_entries + "0 216000 0\n2049 216000 0\n");
-             s.run.close_errors = true;
-         },
-         [](const Scene& s, const test::ProgramResult& r) {
-             EXPECT_EQ(r.status, 1);
-             EXPECT_EQ(r.out, prompt + convert_in_memory(s.list, "ZT310").out);
-             expect_image_of_list(s, r);
-         }},
-        // The early end cannot be told: a list that was not read whole must not pass unseen.
-        {"standard error is closed with an early end to tell",
-         [](Scene& s) {
-             s.write_list(two_entries + "\n" + two_entries);
-             s.run.close_errors = true;
-         },
-         [](const Scene& s, const test::ProgramResult& r) {
-             EXPECT_EQ(r.status, 1);
-             EXPECT_EQ(r.out, prompt + convert_in_memory(s.list, "ZT310").out);
-             expect_image_of_list(s, r);
-         }},
-        {"standard error is closed with nothing to tell",
-         [](Scene& s) {
-             s.write_list(two_entries);
-             s.run.close_errors = true;
-         },
-         [](const Scene& s, const test::ProgramResult& r) {
-             EXPECT_EQ(r.status, 0);
-             EXPECT_EQ(r.out, prompt + convert_in_memory(s.list, "ZT310").out);
-             expect_image_of_list(s, r);
          }},
         {"a list of 100,000 entries", [](Scene& s) { s.write_list(numbered_entries(100000)); },
          [](const Scene& s, const test::ProgramResult& r) {
@@ -387,7 +418,14 @@ const std::vector<FaultCase>& fault_cases()
              expect_converted(s, r);
          }},
     };
-    return cases;
+    static const std::vector<FaultCase> all = [] {
+        std::vector<FaultCase> with_streams = cases;
+        for (const StreamCase& c : stream_cases) {
+            with_streams.push_back(fault_case_of(c));
+        }
+        return with_streams;
+    }();
+    return all;
 }
 
 class ZtprogFaults : public testing::TestWithParam<FaultCase> {};

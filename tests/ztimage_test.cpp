@@ -2,6 +2,7 @@
 #include "tests/image_samples.hpp"
 #include "tests/program_runner.hpp"
 #include "tests/test_support.hpp"
+#include "tests/ztimage_case.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,319 @@ const std::string usage = "usage: ztimage show [--raw] IMAGE.bin\n"
                           "       ztimage --help | --version\n";
 
 using test::blank_slots;
+
+// The runs of ztimage that one row tells whole: the directory, the command line and streams, and
+// what the run prints and exits with. A new case is a row; one that stands on POSIX files
+// (/dev/full, /dev/zero, /proc/self/mem) says so in `not_on`, and the DOS suite leaves it out.
+const std::vector<test::ZtimageCase>& ztimage_cases()
+{
+    using test::dos;
+    const std::string table_head = "channel  first value  second value\n";
+    const std::string raw_head = "channel  first value  second value  bytes\n";
+    const std::string one_to_300 = test::slot_of(1737, 1160) + test::slot_of(0, 0) +
+                                   blank_slots(297) + test::slot_of(8000, 256);
+    const std::string odd = test::slot_of(0, 1) + test::block_of(2) + std::string(8, '\0') +
+                            blank_slots(253) + "\xF0\xF0";
+    const std::string blank = blank_slots(256);
+    const std::string longest(32768, '\xFF');
+    const std::string longer(32769, '\xFF');
+    const std::string one_channel = test::slot_of(0, 0) + blank_slots(255);
+    const std::string bad = test::slot_of(0, 0) + std::string(16, '\x00') + blank_slots(254);
+    const std::string longer_than_any = ": is longer than any image (32768 bytes)\n";
+    static const std::vector<test::ZtimageCase> cases = {
+        {.name = "ShowsTheSlotsOfAnImageAsATable",
+         .files = {{"ZT310.bin", one_to_300}},
+         .arguments = {"show", "ZT310.bin"},
+         .out = table_head + "      1       433125        145000\n"
+                             "      2       216000             0\n"
+                             "    300      1216000         32000\n"
+                             "3 channels placed, 297 blank slots, 0 malformed slots, 4800 bytes\n"},
+        {.name = "ShowsTheRawBytesOfEachSlot",
+         .files = {{"ZT310.bin", one_to_300}},
+         .arguments = {"show", "--raw", "ZT310.bin"},
+         .out =
+             raw_head +
+             "      1       433125        145000  F8 F0 F2 F1 F0 FC F3 F0 F9 F0 FB F1 F0 FC F3 F0\n"
+             "      2       216000             0  F0 F0 F0 F0 F0 FC F3 F0 F0 F0 F0 F0 F0 FC F3 F0\n"
+             "    300      1216000         32000  F0 F0 F4 F0 F0 FC F3 F0 F0 F0 FD F7 F0 FC F3 F0\n"
+             "3 channels placed, 297 blank slots, 0 malformed slots, 4800 bytes\n"},
+        {.name = "ShowMarksMalformedSlots",
+         .files = {{"odd.bin", odd}},
+         .arguments = {"show", "odd.bin"},
+         .out =
+             table_head +
+             "      1       216000           125\n"
+             "      2  malformed                  F2 F0 F0 F0 F0 FC F3 F0 00 00 00 00 00 00 00 00\n"
+             "    256  malformed                  F0 F0\n"
+             "1 channel placed, 253 blank slots, 2 malformed slots, 4082 bytes\n",
+         .status = 1},
+        {.name = "ShowTellsAListIsNoImage",
+         .files = {{"ZT310.prg", "1 433125 145000\n"}},
+         .arguments = {"show", "ZT310.prg"},
+         .out = table_head + "      1  malformed                  31 20 34 33 33 31 32 35 20 31 34 "
+                             "35 30 30 30 0A\n"
+                             "0 channels placed, 0 blank slots, 1 malformed slot, 16 bytes\n",
+         .err = "ztimage: ZT310.prg: no slot is blank or well-formed; is this a channel image?\n",
+         .status = 1},
+        {.name = "ShowTellsAnEmptyStandardInputIsNoImage",
+         .arguments = {"show", "-"},
+         .out = table_head + "0 channels placed, 0 blank slots, 0 malformed slots, 0 bytes\n",
+         .err = "ztimage: <stdin>: the file is empty; is this a channel image?\n",
+         .status = 1},
+        // One byte is no empty file: a slot cut short, malformed.
+        {.name = "ShowsAFileOfOneByteAsAMalformedSlot",
+         .files = {{"one.bin", "\xF0"}},
+         .arguments = {"show", "one.bin"},
+         .out = table_head + "      1  malformed                  F0\n"
+                             "0 channels placed, 0 blank slots, 1 malformed slot, 1 byte\n",
+         .err = "ztimage: one.bin: no slot is blank or well-formed; is this a channel image?\n",
+         .status = 1},
+        {.name = "ListNamesTheSlotsItCannotListAndListsTheRest",
+         .files = {{"ZT310.bin", test::slot_of(1728, 1160) + test::block_of(0) +
+                                     std::string(8, '\xFF') + blank_slots(254)}},
+         .arguments = {"list", "ZT310.bin"},
+         .out = "1 432000 145000\n",
+         .err = "ztimage: ZT310.bin: channel 2: malformed slot, not listed: F0 F0 F0 F0 F0 FC F3 "
+                "F0 FF FF FF FF FF FF FF FF\n",
+         .status = 1},
+        // The help: each command's synopsis, its words beside it in one column, then the usage.
+        {.name = "HelpGivesEachCommandItsLine",
+         .arguments = {"--help"},
+         .out = "ztimage: show, list, check and compare ZT310 and ZT870 channel images and lists\n"
+                "\n"
+                "  show [--raw] IMAGE.bin  the image's slots as a table: channel, first value, "
+                "second\n"
+                "                          value; --raw adds each slot's 16 bytes\n"
+                "  list IMAGE.bin          the channel list from which ztprog makes the image "
+                "again\n"
+                "  check LIST.prg          what ztprog will do with a list that its author may "
+                "not expect\n"
+                "  diff OLD.bin NEW.bin    every channel whose slot differs, with both readings\n"
+                "  sum IMAGE.bin           the image's length, its sum of bytes and its CRC-32, as "
+                "a\n"
+                "                          programmer shows them\n"
+                "\n"
+                "A file named - is standard input. A value read from an image is its step count "
+                "times 125\n"
+                "(plus 216000 for the first value): the one multiple of the step that gives those "
+                "bytes.\n"
+                "Exit status: 0 fine, 1 findings or differences, 2 usage or I/O error. See "
+                "ztimage(1).\n"
+                "\n" +
+                usage},
+        // A bad command line: the reason and the usage on standard error, status 2.
+        {.name = "RefusesNoCommand", .err = "ztimage: no command given\n" + usage, .status = 2},
+        {.name = "RefusesAnUnknownCommand",
+         .arguments = {"ZT310.bin"},
+         .err = "ztimage: unknown command 'ZT310.bin'\n" + usage,
+         .status = 2},
+        {.name = "RefusesShowWithoutItsImage",
+         .arguments = {"show"},
+         .err = "ztimage: show takes one image file\n" + usage,
+         .status = 2},
+        {.name = "RefusesAnUnknownOption",
+         .arguments = {"show", "--bogus", "ZT310.bin"},
+         .err = "ztimage: unknown option '--bogus'\n" + usage,
+         .status = 2},
+        {.name = "RefusesCheckOfTwoLists",
+         .arguments = {"check", "a.prg", "b.prg"},
+         .err = "ztimage: check takes one list file, or - for standard input\n" + usage,
+         .status = 2},
+        {.name = "RefusesDiffOfOneImage",
+         .arguments = {"diff", "a.bin"},
+         .err = "ztimage: diff takes two image files\n" + usage,
+         .status = 2},
+        {.name = "RefusesRawOutsideShow",
+         .arguments = {"list", "--raw", "a.bin"},
+         .err = "ztimage: --raw goes with show only\n" + usage,
+         .status = 2},
+        {.name = "RefusesHelpWithMore",
+         .arguments = {"help", "extra"},
+         .err = "ztimage: help takes nothing else\n" + usage,
+         .status = 2},
+        {.name = "RefusesVersionWithMore",
+         .arguments = {"--version", "extra"},
+         .err = "ztimage: --version takes nothing else\n" + usage,
+         .status = 2},
+        // A file that cannot be read: its name and the system's words for why, status 2.
+        {.name = "SaysAnImageToShowIsMissing",
+         .arguments = {"show", "missing.bin"},
+         .err = "ztimage: missing.bin: cannot read: No such file or directory\n",
+         .status = 2},
+        {.name = "SaysAFolderIsNoImageToList",
+         .directories = {"folder"},
+         .arguments = {"list", "folder"},
+         .err = "ztimage: folder: cannot read: Is a directory\n",
+         .status = 2},
+        {.name = "SaysAListToCheckIsMissing",
+         .arguments = {"check", "missing.prg"},
+         .err = "ztimage: missing.prg: cannot read: No such file or directory\n",
+         .status = 2},
+        {.name = "SaysWhichImageOfADiffIsMissing",
+         .files = {{"ZT310.bin", blank}},
+         .arguments = {"diff", "ZT310.bin", "missing.bin"},
+         .err = "ztimage: missing.bin: cannot read: No such file or directory\n",
+         .status = 2},
+        // A file or a standard input that opens but cannot be read is no empty file: the
+        // reading fails, with the system's words for it. Reading /proc/self/mem from its start
+        // fails at once, as a failing disk would.
+        {.name = "SaysAClosedStandardInputCannotBeChecked",
+         .arguments = {"check", "-"},
+         .input_closed = true,
+         .err = "ztimage: standard input: cannot read: Bad file descriptor\n",
+         .status = 2,
+         .not_on = dos},
+        {.name = "SaysAClosedStandardInputCannotBeShown",
+         .arguments = {"show", "-"},
+         .input_closed = true,
+         .err = "ztimage: standard input: cannot read: Bad file descriptor\n",
+         .status = 2,
+         .not_on = dos},
+        {.name = "SaysAFolderOnStandardInputCannotBeChecked",
+         .arguments = {"check", "-"},
+         .input_is_the_directory = true,
+         .err = "ztimage: standard input: cannot read: Is a directory\n",
+         .status = 2,
+         .not_on = dos},
+        {.name = "SaysAFolderOnStandardInputCannotBeCompared",
+         .files = {{"ZT310.bin", blank}},
+         .arguments = {"diff", "ZT310.bin", "-"},
+         .input_is_the_directory = true,
+         .err = "ztimage: standard input: cannot read: Is a directory\n",
+         .status = 2,
+         .not_on = dos},
+        {.name = "SaysAListThatFailsToReadCannotBeChecked",
+         .links = {{"failing.bin", "/proc/self/mem"}},
+         .arguments = {"check", "failing.bin"},
+         .err = "ztimage: failing.bin: cannot read: Input/output error\n",
+         .status = 2,
+         .not_on = dos},
+        {.name = "SaysAnImageThatFailsToReadCannotBeListed",
+         .links = {{"failing.bin", "/proc/self/mem"}},
+         .arguments = {"list", "failing.bin"},
+         .err = "ztimage: failing.bin: cannot read: Input/output error\n",
+         .status = 2,
+         .not_on = dos},
+        // No input, however long, takes more room or time than the longest image (or, for a
+        // list, the bounds of what check counts behind the end of the list).
+        {.name = "ShowsTheLongestImage",
+         .files = {{"longest.bin", longest}},
+         .arguments = {"show", "longest.bin"},
+         .out =
+             table_head + "0 channels placed, 2048 blank slots, 0 malformed slots, 32768 bytes\n"},
+        {.name = "ShowsNoImageLongerThanTheLongest",
+         .files = {{"longer.bin", longer}},
+         .arguments = {"show", "longer.bin"},
+         .err = "ztimage: longer.bin" + longer_than_any,
+         .status = 2},
+        {.name = "ListsNoImageLongerThanTheLongest",
+         .files = {{"longer.bin", longer}},
+         .arguments = {"list", "longer.bin"},
+         .err = "ztimage: longer.bin" + longer_than_any,
+         .status = 2},
+        {.name = "ComparesNoImageLongerThanTheLongest",
+         .files = {{"longest.bin", longest}, {"longer.bin", longer}},
+         .arguments = {"diff", "longest.bin", "longer.bin"},
+         .err = "ztimage: longer.bin" + longer_than_any,
+         .status = 2},
+        {.name = "ShowsNoEndlessFile",
+         .arguments = {"show", "/dev/zero"},
+         .err = "ztimage: /dev/zero" + longer_than_any,
+         .status = 2,
+         .not_on = dos},
+        {.name = "ListsNoEndlessFile",
+         .arguments = {"list", "/dev/zero"},
+         .err = "ztimage: /dev/zero" + longer_than_any,
+         .status = 2,
+         .not_on = dos},
+        {.name = "ComparesNoEndlessFile",
+         .files = {{"longest.bin", longest}},
+         .arguments = {"diff", "longest.bin", "/dev/zero"},
+         .err = "ztimage: /dev/zero" + longer_than_any,
+         .status = 2,
+         .not_on = dos},
+        {.name = "ChecksAnEndlessFileAsFarAsItsFirstLine",
+         .arguments = {"check", "/dev/zero"},
+         .out = "/dev/zero:1: warning: this line ends the list before its first entry: not a "
+                "number where one must begin\n"
+                "/dev/zero:1: error: this list is saved as UTF-16 text, which ztprog cannot read; "
+                "save it as plain text (ANSI, or UTF-8 without a byte-order mark)\n"
+                "0 entries, 1 error, 1 warning\n",
+         .status = 1,
+         .not_on = dos},
+        // A full standard error, on runs that have something to say there: the status of a
+        // failed write, whatever the run's own would have been; and the run's own when it has
+        // nothing to say.
+        {.name = "AFullStandardErrorFailsAListThatTellsOfASlot",
+         .files = {{"bad.bin", bad}},
+         .arguments = {"list", "bad.bin"},
+         .errors_path = "/dev/full",
+         .out = "1 216000 0\n",
+         .status = 2,
+         .not_on = dos},
+        {.name = "AFullStandardErrorFailsAShowThatTellsOfAnEmptyFile",
+         .files = {{"empty.bin", ""}},
+         .arguments = {"show", "empty.bin"},
+         .errors_path = "/dev/full",
+         .out = table_head + "0 channels placed, 0 blank slots, 0 malformed slots, 0 bytes\n",
+         .status = 2,
+         .not_on = dos},
+        {.name = "AFullStandardErrorLeavesARunWithNothingToTellAlone",
+         .files = {{"ZT310.bin", one_channel}},
+         .arguments = {"list", "ZT310.bin"},
+         .errors_path = "/dev/full",
+         .out = "1 216000 0\n",
+         .not_on = dos},
+        {.name = "ListTellsOfASlotItCannotList",
+         .files = {{"bad.bin", bad}},
+         .arguments = {"list", "bad.bin"},
+         .out = "1 216000 0\n",
+         .err = "ztimage: bad.bin: channel 2: malformed slot, not listed: 00 00 00 00 00 00 00 00 "
+                "00 00 00 00 00 00 00 00\n",
+         .status = 1},
+        {.name = "ShowTellsAnEmptyFileIsNoImage",
+         .files = {{"empty.bin", ""}},
+         .arguments = {"show", "empty.bin"},
+         .out = table_head + "0 channels placed, 0 blank slots, 0 malformed slots, 0 bytes\n",
+         .err = "ztimage: empty.bin: the file is empty; is this a channel image?\n",
+         .status = 1},
+        {.name = "ListsAnImageWithNothingToTell",
+         .files = {{"ZT310.bin", one_channel}},
+         .arguments = {"list", "ZT310.bin"},
+         .out = "1 216000 0\n"},
+        {.name = "AFullStandardOutputFailsAList",
+         .files = {{"ZT310.bin", one_channel}},
+         .arguments = {"list", "ZT310.bin"},
+         .output_path = "/dev/full",
+         .err = "ztimage: standard output: write failed\n",
+         .status = 2,
+         .not_on = dos},
+        {.name = "AFullStandardOutputFailsACheck",
+         .files = {{"ZT310.prg", "1 433125 145000\n"}},
+         .arguments = {"check", "ZT310.prg"},
+         .output_path = "/dev/full",
+         .err = "ztimage: standard output: write failed\n",
+         .status = 2,
+         .not_on = dos},
+    };
+    return cases;
+}
+
+class ZtimageRuns : public ::testing::TestWithParam<test::ZtimageCase> {};
+
+TEST_P(ZtimageRuns, PrintsAndEndsAsTheCaseSays)
+{
+    test::expect_run(GetParam());
+}
+
+// A case is named by its own name.
+std::string case_name(const ::testing::TestParamInfo<test::ZtimageCase>& run)
+{
+    return run.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZtimageRuns, ::testing::ValuesIn(test::runs_here(ztimage_cases())),
+                         case_name);
 
 class Ztimage : public ::testing::Test {
 protected:
@@ -54,59 +368,6 @@ protected:
     test::ScratchDir dir_;
 };
 
-TEST_F(Ztimage, ShowsTheSlotsOfAnImageAsATable)
-{
-    write("ZT310.prg", "1 433125 145000 club\n2 216000 0\n300 1216000 32000\n");
-    program();
-    auto result = run({"show", "ZT310.bin"});
-    EXPECT_EQ(result.out, "channel  first value  second value\n"
-                          "      1       433125        145000\n"
-                          "      2       216000             0\n"
-                          "    300      1216000         32000\n"
-                          "3 channels placed, 297 blank slots, 0 malformed slots, 4800 bytes\n");
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
-
-    result = run({"show", "--raw", "ZT310.bin"});
-    EXPECT_EQ(
-        result.out,
-        "channel  first value  second value  bytes\n"
-        "      1       433125        145000  F8 F0 F2 F1 F0 FC F3 F0 F9 F0 FB F1 F0 FC F3 F0\n"
-        "      2       216000             0  F0 F0 F0 F0 F0 FC F3 F0 F0 F0 F0 F0 F0 FC F3 F0\n"
-        "    300      1216000         32000  F0 F0 F4 F0 F0 FC F3 F0 F0 F0 FD F7 F0 FC F3 F0\n"
-        "3 channels placed, 297 blank slots, 0 malformed slots, 4800 bytes\n");
-    EXPECT_EQ(result.status, 0);
-}
-
-TEST_F(Ztimage, ShowMarksMalformedSlotsAndWhatIsNoImage)
-{
-    write("odd.bin", test::slot_of(0, 1) + test::block_of(2) + std::string(8, '\0') +
-                         blank_slots(253) + "\xF0\xF0");
-    auto result = run({"show", "odd.bin"});
-    EXPECT_EQ(
-        result.out,
-        "channel  first value  second value\n"
-        "      1       216000           125\n"
-        "      2  malformed                  F2 F0 F0 F0 F0 FC F3 F0 00 00 00 00 00 00 00 00\n"
-        "    256  malformed                  F0 F0\n"
-        "1 channel placed, 253 blank slots, 2 malformed slots, 4082 bytes\n");
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 1);
-
-    write("ZT310.prg", "1 433125 145000\n");
-    result = run({"show", "ZT310.prg"});
-    EXPECT_EQ(result.err, test::error_lines("ztimage: ZT310.prg: no slot is blank or well-formed; "
-                                            "is this a channel image?\n"));
-    EXPECT_EQ(result.status, 1);
-
-    result = run({"show", "-"});
-    EXPECT_EQ(result.out, "channel  first value  second value\n"
-                          "0 channels placed, 0 blank slots, 0 malformed slots, 0 bytes\n");
-    EXPECT_EQ(result.err,
-              test::error_lines("ztimage: <stdin>: the file is empty; is this a channel image?\n"));
-    EXPECT_EQ(result.status, 1);
-}
-
 // The round trip: every image of blank and well-formed slots, listed and programmed again, comes
 // back byte for byte; the bundled examples' images too.
 TEST_F(Ztimage, ListGivesBackEveryWellFormedImageThroughZtprog)
@@ -129,18 +390,6 @@ TEST_F(Ztimage, ListGivesBackEveryWellFormedImageThroughZtprog)
         EXPECT_EQ(listed.err, "");
         ASSERT_EQ(program(), images[i]) << "image " << i;
     }
-}
-
-TEST_F(Ztimage, ListNamesTheSlotsItCannotListAndListsTheRest)
-{
-    write("ZT310.bin", test::slot_of(1728, 1160) + test::block_of(0) + std::string(8, '\xFF') +
-                           blank_slots(254));
-    const auto result = run({"list", "ZT310.bin"});
-    EXPECT_EQ(result.out, "1 432000 145000\n");
-    EXPECT_EQ(result.err, test::error_lines("ztimage: ZT310.bin: channel 2: malformed slot, not "
-                                            "listed: F0 F0 F0 F0 F0 FC F3 F0 FF FF FF FF FF FF FF "
-                                            "FF\n"));
-    EXPECT_EQ(result.status, 1);
 }
 
 TEST_F(Ztimage, CheckTellsWhatZtprogWillDoWithAList)
@@ -574,155 +823,6 @@ TEST_F(Ztimage, GivesTheSynopsisOfItsManualPage)
     }
     EXPECT_EQ(usage_forms, manual_synopsis());
     EXPECT_EQ(usage_forms.size(), 6u);
-}
-
-TEST_F(Ztimage, RefusesABadCommandLineWithTheUsage)
-{
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{}, "no command given"},
-        {{"ZT310.bin"}, "unknown command 'ZT310.bin'"},
-        {{"show"}, "show takes one image file"},
-        {{"show", "--bogus", "ZT310.bin"}, "unknown option '--bogus'"},
-        {{"check", "a.prg", "b.prg"}, "check takes one list file, or - for standard input"},
-        {{"diff", "a.bin"}, "diff takes two image files"},
-        {{"list", "--raw", "a.bin"}, "--raw goes with show only"},
-        {{"help", "extra"}, "help takes nothing else"},
-        {{"--version", "extra"}, "--version takes nothing else"},
-    };
-    for (const auto& [words, message] : cases) {
-        const auto result = run(words);
-        EXPECT_EQ(result.err, test::error_lines("ztimage: " + message + "\n" + usage));
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.status, 2) << message;
-    }
-}
-
-TEST_F(Ztimage, SaysWhichFileCannotBeReadAndWhy)
-{
-    write("ZT310.bin", std::string(4096, '\xFF'));
-    fs::create_directory(dir_ / "folder");
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"show", "missing.bin"}, "missing.bin: cannot read: No such file or directory"},
-        {{"list", "folder"}, "folder: cannot read: Is a directory"},
-        {{"check", "missing.prg"}, "missing.prg: cannot read: No such file or directory"},
-        {{"diff", "ZT310.bin", "missing.bin"},
-         "missing.bin: cannot read: No such file or directory"},
-    };
-    for (const auto& [words, message] : cases) {
-        const auto result = run(words);
-        EXPECT_EQ(result.err, test::error_lines("ztimage: " + message + "\n"));
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.status, 2) << message;
-    }
-}
-
-// A file or a standard input that opens but cannot be read is no empty file: the reading
-// fails, with the system's words for it. Reading /proc/self/mem from its start fails at once,
-// as a failing disk would.
-TEST_F(Ztimage, SaysWhenAFileOrStandardInputCannotBeRead)
-{
-    write("ZT310.bin", std::string(4096, '\xFF'));
-    fs::create_symlink("/proc/self/mem", dir_ / "failing.bin");
-    struct Case {
-        std::vector<std::string> words;
-        bool close_input;
-        fs::path input_path;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {{"check", "-"}, true, {}, "standard input: cannot read: Bad file descriptor"},
-        {{"show", "-"}, true, {}, "standard input: cannot read: Bad file descriptor"},
-        {{"check", "-"}, false, dir_.path(), "standard input: cannot read: Is a directory"},
-        {{"diff", "ZT310.bin", "-"},
-         false,
-         dir_.path(),
-         "standard input: cannot read: Is a directory"},
-        {{"check", "failing.bin"}, false, {}, "failing.bin: cannot read: Input/output error"},
-        {{"list", "failing.bin"}, false, {}, "failing.bin: cannot read: Input/output error"},
-    };
-    for (const Case& c : cases) {
-        test::ProgramRun run;
-        run.program = ZTIMAGE_PATH;
-        run.arguments = c.words;
-        run.directory = dir_.path();
-        run.close_input = c.close_input;
-        run.input_path = c.input_path;
-        const auto result = test::run_program(run);
-        EXPECT_EQ(result.err, test::error_lines("ztimage: " + c.message + "\n")) << c.message;
-        EXPECT_EQ(result.out, "") << c.message;
-        EXPECT_EQ(result.status, 2) << c.message;
-    }
-}
-
-// No input, however long, takes more room or time than the longest image (or, for a list, the
-// bounds of what check counts behind the end of the list).
-TEST_F(Ztimage, ReadsNoFurtherThanTheLongestImage)
-{
-    write("longest.bin", std::string(32768, '\xFF'));
-    write("longer.bin", std::string(32769, '\xFF'));
-    EXPECT_EQ(run({"show", "longest.bin"}).status, 0);
-    for (const std::string name : {"longer.bin", "/dev/zero"}) {
-        for (const std::string command : {"show", "list"}) {
-            const auto result = run({command, name});
-            EXPECT_EQ(result.err, test::error_lines("ztimage: " + name +
-                                                    ": is longer than any image (32768 bytes)\n"));
-            EXPECT_EQ(result.out, "");
-            EXPECT_EQ(result.status, 2);
-        }
-        const auto diff = run({"diff", "longest.bin", name});
-        EXPECT_EQ(diff.status, 2);
-    }
-    const auto zeros = run({"check", "/dev/zero"});
-    EXPECT_EQ(zeros.out, "/dev/zero:1: warning: this line ends the list before its first entry: "
-                         "not a number where one must begin\n"
-                         "/dev/zero:1: error: this list is saved as UTF-16 text, which ztprog "
-                         "cannot read; save it as plain text (ANSI, or UTF-8 without a "
-                         "byte-order mark)\n"
-                         "0 entries, 1 error, 1 warning\n");
-    EXPECT_EQ(zeros.status, 1);
-}
-
-// A full standard error, on runs that have something to say there: the status of a failed
-// write, whatever the run's own would have been; and the run's own when it has nothing to say.
-TEST_F(Ztimage, AFullStandardErrorIsAnErrorWhenTheRunWritesToIt)
-{
-    write("bad.bin", test::slot_of(0, 0) + std::string(16, '\x00') + blank_slots(254));
-    write("empty.bin", "");
-    write("ZT310.bin", test::slot_of(0, 0) + blank_slots(255));
-    struct Case {
-        std::vector<std::string> words;
-        int status; // with standard error a file that takes everything
-        bool tells; // the run writes to standard error
-    };
-    const std::vector<Case> cases = {
-        {{"list", "bad.bin"}, 1, true},
-        {{"show", "empty.bin"}, 1, true},
-        {{"list", "ZT310.bin"}, 0, false},
-    };
-    for (const Case& c : cases) {
-        const auto told = test::run_program(
-            {ZTIMAGE_PATH, c.words, dir_.path(), {}, {}, {}, false, false, false, 0, dir_ / "err"});
-        EXPECT_EQ(told.status, c.status) << c.words[0] << " " << c.words[1];
-        EXPECT_EQ(read("err").empty(), !c.tells) << c.words[0] << " " << c.words[1];
-        const auto full = test::run_program(
-            {ZTIMAGE_PATH, c.words, dir_.path(), {}, {}, {}, false, false, false, 0, "/dev/full"});
-        EXPECT_EQ(full.status, c.tells ? 2 : c.status) << c.words[0] << " " << c.words[1];
-        EXPECT_EQ(full.out, told.out) << c.words[0] << " " << c.words[1];
-    }
-}
-
-TEST_F(Ztimage, AFullStandardOutputIsAnError)
-{
-    write("ZT310.bin", test::slot_of(0, 0) + blank_slots(255));
-    write("ZT310.prg", "1 433125 145000\n");
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"list", "ZT310.bin"}, {"check", "ZT310.prg"}}) {
-        const auto result =
-            test::run_program({ZTIMAGE_PATH, words, dir_.path(), {}, {}, "/dev/full", false});
-        EXPECT_EQ(result.err, test::error_lines("ztimage: standard output: write failed\n"))
-            << words[0];
-        EXPECT_EQ(result.status, 2) << words[0];
-    }
 }
 
 // A whole-chip read-back with one stray byte far past the image: the blank slots on either side

@@ -47,6 +47,14 @@ TEST(CsvTable, ReadsEachSeparatorWithAndWithoutAHeader)
          ',',
          true,
          {{"1", "2", "3", ""}}},
+        // Blanks around the first name still make a header; a TAB is no blank. (The first rows
+        // are too short for a header in words of its own, so the name alone decides.)
+        {"channel ,first value\n1,2,3\n", ',', true, {{"1", "2", "3", ""}}},
+        {" Channel,First value\n4,5,6\n", ',', true, {{"4", "5", "6", ""}}},
+        {"\tchannel,first value,second value\n1,2\n",
+         ',',
+         false,
+         {{"\tchannel", "first value", "second value", ""}, {"1", "2", "", ""}}},
         // A CR that stands alone in a field stays in it, as in a list.
         {"6,43\r3125,145000\n", ',', false, {{"6", "43\r3125", "145000", ""}}},
     };
@@ -148,6 +156,28 @@ TEST(CsvTable, AListWrittenAndReadBackReadsTheSame)
             }
         }
     }
+}
+
+// A field that ends with a blank is quoted, so that a spreadsheet keeps the blank; one that
+// only holds a blank inside is written as it stands.
+TEST(CsvTable, QuotesAFieldThatEndsWithABlank)
+{
+    for (const auto& [text, csv] : std::vector<std::pair<std::string, std::string>>{
+             {"1 433125 145000 club \n", "1,433125,145000,\"club \"\r\n"},
+             {"1 433125 145000 a b\n", "1,433125,145000,a b\r\n"},
+         }) {
+        ListDocument list;
+        list.assign(text);
+        EXPECT_EQ(csv_of(list, ',', false), csv) << text;
+    }
+}
+
+// Separators between quotes are no separators: they do not count when the separator is chosen.
+TEST(CsvTable, CountsNoSeparatorBetweenQuotes)
+{
+    const CsvTable table = table_of_csv("\"a;b;c\",2,3\n");
+    EXPECT_EQ(table.separator, ',');
+    EXPECT_EQ(table.rows, (std::vector<RowCells>{{"a;b;c", "2", "3", ""}}));
 }
 
 TEST(CsvTable, TablesAreToldByTheirNames)

@@ -172,5 +172,19 @@ TEST(ImageView, GivesAVerdictOnTheComparisonInOneLine)
     }
 }
 
+// A blank read-back longer than the image (a device bigger than the list): the bytes past the
+// old end are told once as all blank, and no slot of them is marked.
+TEST(ImageView, MarksNoSlotOfABlankTailPastTheOldEnd)
+{
+    const std::string before = with_slot(blank_image, 5, test::slot_of(1000, 2000));
+    const std::string after = blank_image + blank_slot + blank_slot;
+    const ImageDifference difference =
+        image_difference(bytes_of(before), bytes_of(after), "new.bin");
+    EXPECT_EQ(difference.channels, std::vector<std::size_t>{5}) << difference.text;
+    EXPECT_NE(difference.text.find("32 bytes past the image's end, all blank (0xFF)"),
+              std::string::npos)
+        << difference.text;
+}
+
 } // namespace
 } // namespace zt::web

@@ -105,6 +105,29 @@ TEST(ListEditor, EveryStepIsUndoneAndRedone)
     }
 }
 
+// Rows pasted onto an empty row take its place; onto a row that holds anything, or behind the
+// last row, they come in before it and take nothing away.
+TEST(ListEditor, PastedRowsTakeThePlaceOfAnEmptyRowOnly)
+{
+    struct Case {
+        std::string text;
+        std::size_t at;
+        std::string pasted;
+    };
+    const std::vector<Case> cases = {
+        {"1 2 3\n\n4 5 6\n", 1, "1 2 3\n9 1 2\n8 3 4\n4 5 6\n"},
+        {"\n", 0, "9 1 2\n8 3 4\n"},
+        {"1 2 3\n4 5 6\n", 1, "1 2 3\n9 1 2\n8 3 4\n4 5 6\n"},
+        {"1 2 3\n; a remark\n", 1, "1 2 3\n9 1 2\n8 3 4\n; a remark\n"},
+        {"1 2 3\n", 1, "1 2 3\n9 1 2\n8 3 4\n"},
+    };
+    for (const Case& c : cases) {
+        ListEditor editor = editor_of(c.text);
+        ASSERT_TRUE(editor.paste_rows(editor.list_number(), c.at, "9\t1\t2\n8 3 4")) << c.text;
+        EXPECT_EQ(editor.document().text(), c.pasted) << c.text;
+    }
+}
+
 TEST(ListEditor, SortKeepsTheOrderOfAChannelGivenTwiceAndFillDownCounts)
 {
     ListEditor editor = editor_of("3 1 1\n1 2 2\n3 3 3\nx\n0 4 4\n");
