@@ -1,4 +1,4 @@
-// The DOS counterpart of program_runner.cpp: the program, a DOS .EXE, runs in a DOSBox of its
+// The DOS counterpart of program_runner_posix.cpp: the program, a DOS .EXE, runs in a DOSBox of its
 // own, without a display. Three drives: C: is the run's directory (or the floppy disk image the
 // run names), where the program starts; D: is a scratch directory for standard input, output and
 // error, the batch file and the status; E: is the directory of the programs, LAUNCH.EXE among

@@ -10,41 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#ifdef _WIN32
-#include <random>
-#endif
-
 namespace zt::test {
-
-namespace {
-
-#ifdef _WIN32
-// Windows has no mkdtemp: try random names until one is new; creating the directory is the test.
-std::filesystem::path make_scratch_directory()
-{
-    const auto base = std::filesystem::temp_directory_path();
-    std::random_device entropy;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto dir = base / ("ztprog-test-" + std::to_string(entropy()));
-        std::error_code error;
-        if (std::filesystem::create_directory(dir, error)) {
-            return dir;
-        }
-    }
-    throw std::runtime_error("cannot make a scratch directory");
-}
-#else
-std::filesystem::path make_scratch_directory()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "ztprog-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a scratch directory");
-    }
-    return pattern;
-}
-#endif
-
-} // namespace
 
 std::string hex(std::span<const std::uint8_t> bytes)
 {

@@ -54,6 +54,9 @@ std::size_t first_difference(std::string_view a, std::string_view b);
 std::string blank_slots(std::size_t count);
 inline const std::string blank_image(4096, '\xFF');
 
+// A new directory under the system's temporary directory (scratch_<system>.cpp).
+std::filesystem::path make_scratch_directory();
+
 // A fresh directory under the system's temporary directory, removed with all it holds.
 class ScratchDir {
 public:

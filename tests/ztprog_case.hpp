@@ -17,9 +17,10 @@
 
 namespace zt::test {
 
-// How this build's console lines end; the "\n" of a case's console text stands for it. The DOS
-// build's cases are run by a native test program built with ZT_TESTS_RUN_DOS_PROGRAMS.
-#if defined(_WIN32) || defined(ZT_TESTS_RUN_DOS_PROGRAMS)
+// How this build's console lines end; the "\n" of a case's console text stands for it. The
+// system's folder says so (ZT_TESTS_CONSOLE_CRLF on Windows, and for the DOS build's cases, which
+// a native test program runs in DOSBox).
+#ifdef ZT_TESTS_CONSOLE_CRLF
 inline constexpr std::string_view console_line_end = "\r\n";
 #else
 inline constexpr std::string_view console_line_end = "\n";
