@@ -23,9 +23,12 @@
 #include <string_view>
 #include <vector>
 
-#include <emscripten/emscripten.h> // this file is the WebAssembly module's interface alone
-
+#ifdef ZT_PAGE_MODULE // the WebAssembly module keeps every function it exports
+#include <emscripten/emscripten.h>
 #define ZT_EXPORT extern "C" EMSCRIPTEN_KEEPALIVE
+#else // the benchmarks call the same functions natively
+#define ZT_EXPORT extern "C"
+#endif
 
 namespace zt::web {
 namespace {
