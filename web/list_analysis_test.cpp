@@ -89,6 +89,16 @@ TEST(ListAnalysis, TellsHowTheReaderTakesEachRow)
     }
 }
 
+// The page names a row's worst diagnostic from its flags: each severity comes back as it went in.
+TEST(ListAnalysis, GivesARowsWorstSeverityFromItsFlags)
+{
+    EXPECT_EQ(worst_severity(row_flag::entry), std::nullopt);
+    for (const Severity worst : {Severity::note, Severity::warning, Severity::error}) {
+        const auto flags = static_cast<std::uint8_t>(row_flag::entry | severity(worst));
+        EXPECT_EQ(worst_severity(flags), worst) << severity_name(worst);
+    }
+}
+
 TEST(ListAnalysis, MapsEachSlotToTheLineWhoseRecordItHolds)
 {
     ListDocument list;

@@ -40,6 +40,24 @@ struct OpenedSession {
     Summary summary;
 };
 
+// The echo is handed out a window of lines at a time, each without its LF, and the windows
+// together are ztprog's console text line for line.
+TEST(PageSession, GivesTheEchoAWindowOfLinesAtATime)
+{
+    const std::string list = "1 433125 145000\n2 216000 0\n3 433125 0 x\n";
+    OpenedSession page(list);
+    const std::string console = convert_in_memory(std::string_view(list), models.front())->console;
+    std::string joined;
+    for (std::size_t first = 0; first < page.summary.console_lines; first += 2) {
+        for (const std::string_view line : page.session.console(first, 2)) {
+            EXPECT_EQ(line.find('\n'), std::string_view::npos) << line;
+            joined.append(line).append("\n");
+        }
+    }
+    EXPECT_EQ(joined, console);
+    EXPECT_GT(page.summary.console_lines, 3u);
+}
+
 TEST(PageSession, OpensAListAndSumsUpWhatCheckAndZtprogMakeOfIt)
 {
     const std::string list = "1 433125 145000\n1 433250 0\n3 216000 0   club\n";
