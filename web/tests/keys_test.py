@@ -31,7 +31,7 @@ class OpeningKeys(PageTest):
         self.page.labelled("Open list").send_keys(str(self.list_file("big.prg", self.BIG)))
         ActionChains(self.page.driver).send_keys(*keys).perform()
         # The keys went in before the list was open: else this test tests nothing.
-        self.assertTrue(self.page.js("return document.body.classList.contains('opening')"))
+        self.assertTrue(self.page.js("return ztPage.busy()"))
         self.page.idle()
         self.assertEqual(self.page.row_count(), 100_000)
         return small
@@ -66,9 +66,21 @@ class OpeningKeys(PageTest):
         ActionChains(self.page.driver).key_down(Keys.ALT).send_keys(Keys.ARROW_DOWN) \
             .key_up(Keys.ALT).key_down(Keys.CONTROL).send_keys(Keys.ENTER).send_keys("z") \
             .key_up(Keys.CONTROL).perform()
-        self.assertTrue(self.page.js("return document.body.classList.contains('opening')"))
+        self.assertTrue(self.page.js("return ztPage.busy()"))
         self.page.idle()
         self.assertIn("3 keys typed while opening were not used", self.page.text("status"))
+        self.assertEqual(self.page.list_bytes(), self.BIG)
+
+    def test_keys_typed_while_a_pasted_list_opens_are_told_too(self):
+        self.open_small_and_type_while_the_big_one_opens([])
+        self.page.cell(1, 0).click()
+        self.page.idle()
+        self.page.js("""document.getElementById('paste-text').value = arguments[0];
+          document.getElementById('use-pasted').click();""", self.BIG.decode())
+        ActionChains(self.page.driver).send_keys("12").perform()
+        self.assertTrue(self.page.js("return ztPage.busy()"))
+        self.page.idle()
+        self.assertIn("2 keys typed while opening were not used", self.page.text("status"))
         self.assertEqual(self.page.list_bytes(), self.BIG)
 
     def test_a_list_opened_without_keys_typed_tells_none(self):
@@ -99,6 +111,12 @@ class TabStop(PageTest):
             return [Number(e.dataset.row), Number(e.dataset.cell)];
           }
           return e.id || e.tagName;""")
+
+    def scroll_box(self, top=None):
+        """Scrolls the table, as the wheel does, to `top` or to its end, and waits for its rows."""
+        self.page.js("const b = document.getElementById('table-box');"
+                     "b.scrollTop = arguments[0] === null ? b.scrollHeight : arguments[0];", top)
+        self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
 
     def shift_tab(self):
         ActionChains(self.page.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB) \
@@ -154,8 +172,7 @@ class TabStop(PageTest):
     def test_a_cell_scrolled_out_of_sight_keeps_the_focus_in_the_table(self):
         self.page.cell(3, 1).click()
         self.page.idle()
-        self.page.js("const b = document.getElementById('table-box'); b.scrollTop = b.scrollHeight;")
-        self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
+        self.scroll_box()
         self.assertFalse(self.page.js(
             "return Boolean(document.querySelector('#list-rows tr[data-row=\"3\"]'))"))
         self.assertEqual(self.focused(), "table-box")
@@ -166,13 +183,11 @@ class TabStop(PageTest):
         self.assertEqual(self.focused(), [3, 1])
         # Scrolled away again, Down goes on from the cell last current, and a key typed comes
         # back to its cell.
-        self.page.js("document.getElementById('table-box').scrollTop = 30000;")
-        self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
+        self.scroll_box(30000)
         self.assertEqual(self.focused(), "table-box")
         self.page.key(Keys.ARROW_DOWN)
         self.assertEqual(self.focused(), [4, 1])
-        self.page.js("document.getElementById('table-box').scrollTop = 30000;")
-        self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
+        self.scroll_box(30000)
         self.page.key("9")
         self.assertEqual(self.focused(), [4, 1])
         lines = self.data.decode().splitlines(keepends=True)
@@ -184,8 +199,7 @@ class TabStop(PageTest):
         self.page.cell(10, 2).click()
         self.page.idle()
         found = Access.violations(self, "a 2,048-line table, a cell current")
-        self.page.js("const b = document.getElementById('table-box'); b.scrollTop = b.scrollHeight;")
-        self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
+        self.scroll_box()
         found += Access.violations(self, "a 2,048-line table, its current cell out of sight")
         Access.assert_no_violation(self, found)
 
