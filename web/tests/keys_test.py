@@ -5,10 +5,16 @@ of Tab that the arrows move in. Run as page_test.py is, with the same environmen
   ZT_PAGE=build/web/web/ztprog.html ... /usr/bin/python3 web/tests/keys_test.py TabStop
 """
 
+import re
 import sys
 import unittest
 
 from page_test import Access, ActionChains, Keys, PageTest, list_of
+
+
+def tells(status, sentence):
+    """Whether the status line says `sentence`, its count whole (3 keys, not 13 keys)."""
+    return re.search(r"(?<!\d)" + re.escape(sentence), status) is not None
 
 
 def numbered_list(count):
@@ -23,8 +29,7 @@ class OpeningKeys(PageTest):
     BIG = numbered_list(100_000)
 
     def open_small_and_type_while_the_big_one_opens(self, keys):
-        small = list_of(self.SMALL)
-        self.page.open_list(self.list_file("small.prg", small))
+        self.page.open_list(self.list_file("small.prg", list_of(self.SMALL)))
         self.page.cell(1, 0).click()
         self.page.driver.switch_to.active_element.send_keys(Keys.END)
         self.page.idle()
@@ -34,13 +39,12 @@ class OpeningKeys(PageTest):
         self.assertTrue(self.page.js("return ztPage.busy()"))
         self.page.idle()
         self.assertEqual(self.page.row_count(), 100_000)
-        return small
 
     def assert_used_or_told(self, keys, told, typed_line):
         """The big list is open as it was read; the keys are told, or else undo brings back the
         small list with them in its second line."""
         status = self.page.text("status")
-        if told in status:
+        if tells(status, told):
             self.assertEqual(self.page.list_bytes(), self.BIG)
             return
         self.assertNotIn("typed while opening", status)
@@ -68,7 +72,8 @@ class OpeningKeys(PageTest):
             .key_up(Keys.CONTROL).perform()
         self.assertTrue(self.page.js("return ztPage.busy()"))
         self.page.idle()
-        self.assertIn("3 keys typed while opening were not used", self.page.text("status"))
+        self.assertTrue(tells(self.page.text("status"), "3 keys typed while opening were not used"),
+                        self.page.text("status"))
         self.assertEqual(self.page.list_bytes(), self.BIG)
 
     def test_keys_typed_while_a_pasted_list_opens_are_told_too(self):
@@ -80,7 +85,8 @@ class OpeningKeys(PageTest):
         ActionChains(self.page.driver).send_keys("12").perform()
         self.assertTrue(self.page.js("return ztPage.busy()"))
         self.page.idle()
-        self.assertIn("2 keys typed while opening were not used", self.page.text("status"))
+        self.assertTrue(tells(self.page.text("status"), "2 keys typed while opening were not used"),
+                        self.page.text("status"))
         self.assertEqual(self.page.list_bytes(), self.BIG)
 
     def test_a_list_opened_without_keys_typed_tells_none(self):
@@ -89,8 +95,8 @@ class OpeningKeys(PageTest):
 
 
 class TabStop(PageTest):
-    """The table is one stop of Tab, at 2,048 lines as at 5: Tab and Shift+Tab leave it from any
-    cell and come back to the cell last current; the arrows, Page Up and Page Down move in it;
+    """The table of 2,048 lines is one stop of Tab: Tab and Shift+Tab leave it from any cell and
+    come back to the cell last current; the arrows, Page Up and Page Down move in it;
     the focus stays in it when its cell is scrolled out of sight."""
 
     ROWS = 2048
