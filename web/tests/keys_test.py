@@ -26,7 +26,8 @@ class OpeningKeys(PageTest):
     """Keys typed in the table while a large list opens are used or told, never lost unsaid."""
 
     SMALL = ["1 433125 145000", "2 216000 0"]
-    BIG = numbered_list(100_000)
+    LINES = 300_000  # so many that the keys, sent at once, go in well before it is open
+    BIG = numbered_list(LINES)
 
     def open_small_and_type_while_the_big_one_opens(self, keys):
         self.page.open_list(self.list_file("small.prg", list_of(self.SMALL)))
@@ -38,7 +39,7 @@ class OpeningKeys(PageTest):
         # The keys went in before the list was open: else this test tests nothing.
         self.assertTrue(self.page.js("return ztPage.busy()"))
         self.page.idle()
-        self.assertEqual(self.page.row_count(), 100_000)
+        self.assertEqual(self.page.row_count(), self.LINES)
 
     def assert_used_or_told(self, keys, told, typed_line):
         """The big list is open as it was read; the keys are told, or else undo brings back the
@@ -91,7 +92,7 @@ class OpeningKeys(PageTest):
 
     def test_a_list_opened_without_keys_typed_tells_none(self):
         self.open_small_and_type_while_the_big_one_opens([])
-        self.assertEqual(self.page.text("status"), "Opened big.prg: 100000 lines.")
+        self.assertEqual(self.page.text("status"), f"Opened big.prg: {self.LINES} lines.")
 
 
 class TabStop(PageTest):
