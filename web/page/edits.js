@@ -93,7 +93,9 @@ document.addEventListener('keydown', (event) => {
   const inList = !event.target.closest || event.target.closest('#table-box') ||
     event.target === document.body || event.target.closest('.toolbar');
   if (!inList) return; // the paste box and other fields keep their own undo
-  if (key === 'z' && !event.shiftKey) {
+  if (state.opening && (key === 'z' || key === 'y')) {
+    notUsed(event);
+  } else if (key === 'z' && !event.shiftKey) {
     event.preventDefault();
     undoOrRedo('undo');
   } else if (key === 'y' || (key === 'z' && event.shiftKey)) {

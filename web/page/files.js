@@ -20,14 +20,30 @@ function replaced(outcome) {
   redrawRows();
   table.box.scrollTop = 0;
   scheduleView();
+  if (table.box.contains(document.activeElement) && state.summary.rows) focusRow(0, 0);
+}
+
+// Opens a list: keys typed in the table meanwhile belong to no list (the old one is going), and
+// how many were typed is told first on the status line once the list is open.
+function whileOpening(run) {
+  state.opening = true;
+  state.keysNotUsed = 0;
+  document.body.classList.add('opening');
+  return run().finally(() => {
+    state.opening = false;
+    document.body.classList.remove('opening');
+    if (state.keysNotUsed) {
+      const told = keysNotUsedText(state.keysNotUsed) + '.';
+      showStatus([told, $('status').textContent].join(' ').trim());
+      state.keysNotUsed = 0;
+    }
+  });
 }
 
 function openListFile(file, dropped) {
   const started = performance.now();
   showStatus(`Opening ${file.name}...`);
-  state.opening = true; // keys typed from now on belong to no list: the old one is going
-  document.body.classList.add('opening');
-  return operation('open list', started, async () => {
+  return whileOpening(() => operation('open list', started, async () => {
     const bytes = await readFile(file, showMessage);
     if (!bytes) return;
     const outcome = await request('openList', {bytes, name: file.name, dropped}, [bytes]);
@@ -44,10 +60,7 @@ function openListFile(file, dropped) {
     } else {
       replaced(outcome);
     }
-  }).finally(() => {
-    state.opening = false;
-    document.body.classList.remove('opening');
-  });
+  }));
 }
 
 // A table opened: its header row, when it was taken as one for words of its own, can be taken
@@ -79,14 +92,14 @@ $('new-list').addEventListener('click', async () => {
 
 $('use-pasted').addEventListener('click', () => {
   const bytes = new TextEncoder().encode($('paste-text').value).buffer;
-  operation('open pasted list', performance.now(), async () => {
+  whileOpening(() => operation('open pasted list', performance.now(), async () => {
     const outcome = await request('openList', {bytes, name: '', dropped: false}, [bytes]);
     if (outcome.refused) {
       showMessage(outcome.refused);
       return;
     }
     replaced(outcome);
-  });
+  }));
 });
 
 $('model').addEventListener('change', (event) => {

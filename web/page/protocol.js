@@ -19,7 +19,8 @@ const state = {
   summary: null, // the last summary of the list
   current: {row: 0, cell: 0},
   anchor: 0, // the other end of the selected rows, with current.row
-  opening: false, // a file is being opened: the table takes no keys meanwhile
+  opening: false, // a list is being opened: the table takes no keys meanwhile
+  keysNotUsed: 0, // keys typed in the table while it opened, told once it is open
   freshEdit: true, // the next key in a cell begins a new step
   pendingFocus: null, // the cell to focus once its row is drawn
   typing: null, // the cell being typed in, which keeps what is typed until it is left

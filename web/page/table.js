@@ -47,6 +47,9 @@ function makeRow() {
 function drawRows({first, items}) {
   state.tableItems = {first, items};
   const last = first + items.length;
+  const active = document.activeElement;
+  const focused = tbody.contains(active) && active.closest('tr.row');
+  if (focused && (focused.row < first || focused.row >= last)) holdFocus(); // before it goes
   for (const [row, tr] of rowElements) {
     if (row < first || row >= last) {
       tr.remove();
@@ -78,11 +81,52 @@ function drawRows({first, items}) {
   topSpacer.hidden = first === 0;
   bottomSpacer.hidden = total <= last;
   if (state.pendingFocus && rowElements.get(state.pendingFocus.row)) {
-    const {row, cell} = state.pendingFocus;
+    const {row, cell, text} = state.pendingFocus;
     state.pendingFocus = null;
-    rowElements.get(row).inputs[cell].focus();
+    enterCell(rowElements.get(row).inputs[cell], text);
+  } else if (holding && document.activeElement === table.box &&
+             rowElements.has(state.current.row)) {
+    const {row, cell} = state.current; // scrolled back into sight: the cell takes the focus again
+    rowElements.get(row).inputs[cell].focus({preventScroll: true});
   }
+  markBox();
   showRowInfo();
+}
+
+// The table is one stop of Tab: its current cell alone is in the order of Tab, and the arrows
+// go from cell to cell. While the current row is out of sight (only the rows in sight are
+// drawn) the table's box stands in for it: it holds the focus of a cell scrolled away, and Tab
+// or an arrow brings the current cell back.
+let holding = false; // the box holds the focus for the current cell, out of sight
+let keeping = false; // the focus is being handed to the box, not brought to the cell
+let pointing = false; // a button of the mouse is down in the box
+
+function markCells(tr, row) {
+  tr.inputs.forEach((input, cell) => {
+    set(input, 'tabIndex', row === state.current.row && cell === state.current.cell ? 0 : -1);
+  });
+}
+
+function markBox() {
+  const away = state.summary && state.summary.rows > 0 && !rowElements.has(state.current.row);
+  set(table.box, 'tabIndex', away ? 0 : -1);
+}
+
+function holdFocus() {
+  keeping = true;
+  table.box.focus({preventScroll: true});
+  keeping = false;
+  holding = true;
+}
+
+// Puts the focus in a cell reached by the keys, its whole text chosen as when Tab reaches a
+// field; a key typed while the cell was out of sight is typed in it now.
+function enterCell(input, text) {
+  input.focus();
+  input.select();
+  if (!text) return;
+  input.setRangeText(text, input.value.length, input.value.length, 'end');
+  input.dispatchEvent(new Event('input', {bubbles: true}));
 }
 
 // Sets what differs from what the element shows already: most of a row stays as it was.
@@ -108,6 +152,7 @@ function said(messages) {
 
 function fillRow(tr, row, item) {
   set(tr, 'className', rowClass(row, item));
+  markCells(tr, row);
   if (tr.row !== row) {
     tr.row = row;
     tr.dataset.row = row;
@@ -170,7 +215,9 @@ function redrawRows() {
   for (const [row, tr] of rowElements) {
     const item = state.tableItems.items[row - state.tableItems.first];
     if (item) set(tr, 'className', rowClass(row, item));
+    markCells(tr, row);
   }
+  markBox();
   showRowInfo();
 }
 
@@ -185,8 +232,9 @@ function chooseRow(row, cell, extend) {
   focusRow(row, cell);
 }
 
-// Brings the row into sight and puts the focus in its cell, now or once it is drawn.
-function focusRow(row, cell) {
+// Brings the row into sight and puts the focus in its cell, now or once it is drawn, with
+// `text` typed in it.
+function focusRow(row, cell, text) {
   if (!state.summary || state.summary.rows === 0) return;
   const box = table.box;
   const head = box.querySelector('thead').getBoundingClientRect().height;
@@ -197,9 +245,11 @@ function focusRow(row, cell) {
   }
   const tr = rowElements.get(row);
   if (tr) {
-    tr.inputs[cell].focus();
+    enterCell(tr.inputs[cell], text);
   } else {
-    state.pendingFocus = {row, cell};
+    const pending = state.pendingFocus;
+    const typed = (pending && pending.row === row && pending.cell === cell && pending.text) || '';
+    state.pendingFocus = {row, cell, text: typed + (text || '')};
     request('view').catch(told);
   }
 }
@@ -226,20 +276,44 @@ tbody.addEventListener('mousedown', (event) => {
 });
 
 tbody.addEventListener('focusin', (event) => {
-  if (event.target.tagName === 'INPUT') state.freshEdit = true;
+  if (event.target.tagName !== 'INPUT') return;
+  state.freshEdit = true;
+  holding = false;
+  const {row, cell} = placeOf(event.target);
+  if (row !== state.current.row || cell !== state.current.cell) { // reached some other way
+    state.current = {row, cell};
+    state.anchor = row;
+    redrawRows();
+  }
 });
 
 tbody.addEventListener('focusout', () => {
   state.typing = null;
 });
 
+// A key that would change the list, typed while another list opens, is not used: the list it
+// was typed in is going. It is counted, and the count told once the list is open.
+function notUsed(event) {
+  event.preventDefault();
+  state.keysNotUsed++;
+}
+
+function keysNotUsedText(count) {
+  return count === 1 ? '1 key typed while opening was not used'
+    : `${count} keys typed while opening were not used`;
+}
+
 tbody.addEventListener('beforeinput', (event) => {
-  if (state.opening) event.preventDefault(); // keys belong to the list they are typed in
+  if (state.opening) notUsed(event);
 });
 
 tbody.addEventListener('input', (event) => {
   const input = event.target;
   if (input.tagName !== 'INPUT' || !state.summary) return;
+  if (state.opening) { // a composition, which no beforeinput could stop; the rows drawn undo it
+    state.keysNotUsed++;
+    return;
+  }
   const started = performance.now();
   const {row, cell} = placeOf(input);
   if (state.current.row !== row || state.anchor !== row) {
@@ -257,6 +331,10 @@ tbody.addEventListener('paste', (event) => {
   const input = event.target;
   const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
   if (input.tagName !== 'INPUT' || !/[\t\n]/.test(text)) return; // one cell's text: as usual
+  if (state.opening) {
+    notUsed(event);
+    return;
+  }
   event.preventDefault();
   pasteRows(Number(input.dataset.row), text, performance.now());
 });
@@ -267,7 +345,16 @@ tbody.addEventListener('keydown', (event) => {
   const {row, cell} = placeOf(input);
   const vertical = event.key === 'ArrowUp' || event.key === 'ArrowDown';
   const by = event.key === 'ArrowUp' ? -1 : 1;
-  if (event.altKey && vertical) {
+  const to = moveTo(event, row, cell, input);
+  const editsLines = event.key === 'Enter' || (event.altKey &&
+    (vertical || event.key === 'Delete'));
+  if (state.opening && editsLines) {
+    notUsed(event);
+  } else if (to) {
+    event.preventDefault();
+    if (event.shiftKey && !inSelection(row)) state.anchor = row;
+    chooseRow(to.row, to.cell, event.shiftKey && to.cell === cell);
+  } else if (event.altKey && vertical) {
     event.preventDefault();
     state.current = {row, cell};
     if (!inSelection(row)) state.anchor = row;
@@ -280,14 +367,69 @@ tbody.addEventListener('keydown', (event) => {
   } else if (event.ctrlKey && event.key === 'Enter') {
     event.preventDefault();
     addRow(row + 1, cell);
-  } else if (vertical) {
-    event.preventDefault();
-    if (event.shiftKey && !inSelection(row)) state.anchor = row;
-    chooseRow(row + by, cell, event.shiftKey);
   } else if (event.key === 'Enter') {
     event.preventDefault();
     if (row + 1 < state.summary.rows) chooseRow(row + 1, cell, false);
     else addRow(row + 1, 0);
+  }
+});
+
+// Where a key moves to from a cell: Up and Down (with Shift, selecting lines), Page Up and
+// Page Down by the rows in sight, Ctrl+Home and Ctrl+End to the first and last line, and Left
+// and Right to the cell beside, when the caret is at that end of the text or the whole text is
+// chosen (else they move the caret as in any field). Null for any other key.
+function moveTo(event, row, cell, input) {
+  if (event.altKey || event.metaKey) return null;
+  const plain = !event.ctrlKey && !event.shiftKey;
+  const {selectionStart: start, selectionEnd: end, value} = input || {};
+  const whole = !input || (start === 0 && end === value.length);
+  switch (event.key) {
+    case 'ArrowUp': return {row: row - 1, cell};
+    case 'ArrowDown': return {row: row + 1, cell};
+    case 'PageUp': return event.ctrlKey ? null : {row: row - pageOfRows(), cell};
+    case 'PageDown': return event.ctrlKey ? null : {row: row + pageOfRows(), cell};
+    case 'Home': return event.ctrlKey ? {row: 0, cell} : null;
+    case 'End': return event.ctrlKey ? {row: state.summary.rows - 1, cell} : null;
+    case 'ArrowLeft':
+      return plain && cell > 0 && (whole || end === 0) ? {row, cell: cell - 1} : null;
+    case 'ArrowRight':
+      return plain && cell + 1 < state.info.cells.length && (whole || start === value.length)
+        ? {row, cell: cell + 1} : null;
+    default: return null;
+  }
+}
+
+// The rows in sight less one, so that a page on keeps a row of the last in sight.
+function pageOfRows() {
+  const box = table.box;
+  const head = box.querySelector('thead').getBoundingClientRect().height;
+  return Math.max(1, Math.floor((box.clientHeight - head) / rowHeight) - 1);
+}
+
+// The box, holding the focus for the current cell out of sight (or given it by a click beside
+// the cells): Tab from it leaves the table; Tab into it, a key that moves or Enter brings the
+// current cell back, and a character typed is typed in that cell.
+table.box.addEventListener('mousedown', () => { pointing = true; });
+window.addEventListener('mouseup', () => { pointing = false; });
+table.box.addEventListener('focus', () => {
+  if (keeping || pointing || !state.summary || state.summary.rows === 0) return;
+  focusRow(state.current.row, state.current.cell);
+});
+table.box.addEventListener('blur', () => { holding = false; });
+table.box.addEventListener('keydown', (event) => {
+  if (event.target !== table.box || !state.summary || state.summary.rows === 0) return;
+  const {row, cell} = state.current;
+  const to = moveTo(event, row, cell, null);
+  const typed = event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey;
+  if (to) {
+    event.preventDefault();
+    if (event.shiftKey && !inSelection(row)) state.anchor = row;
+    chooseRow(to.row, to.cell, event.shiftKey && to.cell === cell);
+  } else if (typed && state.opening) {
+    notUsed(event);
+  } else if (typed || event.key === 'Enter' || event.key === 'F2') {
+    event.preventDefault();
+    focusRow(row, cell, typed ? event.key : '');
   }
 });
 

@@ -1551,10 +1551,11 @@ class Access(PageTest):
         self.tab_to("document.activeElement.id === 'use-pasted'")
         self.page.key(Keys.ENTER)
         self.assertEqual(self.page.row_count(), 4)
-        # Edit a cell: the second value of line 2, reached by Tab and Down.
+        # Edit a cell: the second value of line 2, reached by Tab (the table is one stop of
+        # it), Down and Right.
         self.tab_to("document.activeElement.dataset.cell === '0'")
         self.page.key(Keys.DOWN)
-        self.page.key(Keys.TAB, Keys.TAB)
+        self.page.key(Keys.RIGHT, Keys.RIGHT)
         self.assertEqual(self.page.js("return [document.activeElement.dataset.row, "
                                       "document.activeElement.dataset.cell]"), ["1", "2"])
         self.page.key(Keys.END, Keys.BACKSPACE, "125")
