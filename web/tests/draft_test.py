@@ -62,8 +62,13 @@ class DraftTest(PageTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                        {"source": HELD_WORKER})
+        cls.hold_worker(cls.page)
+
+    @staticmethod
+    def hold_worker(page):
+        """The pages of the current tab can hold requests back from their worker."""
+        page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": HELD_WORKER})
 
     def setUp(self):
         self.original = list_of(self.LINES)
@@ -186,6 +191,7 @@ class DraftTabs(DraftTest):
 
     def new_tab(self, url="about:blank"):
         self.page.driver.switch_to.new_window("tab")
+        self.hold_worker(self.page)
         if url:
             self.page.driver.get(url)
         return self.page.driver.current_window_handle
@@ -204,6 +210,7 @@ class DraftTabs(DraftTest):
                 self.page.driver.switch_to.window(closing)
                 self.open_kept()
                 if held:
+                    self.assertTrue(self.page.js("return Array.isArray(window.held)"))
                     self.page.js("window.held = ['setCell']")
                 self.key(1, 3, "z")
                 self.close_tab(closing, spare)
