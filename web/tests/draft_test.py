@@ -8,14 +8,16 @@ The groups run as those of page_test.py do, with the same environment:
   ZT_TEST_OUTPUT=build/web/web/test_output /usr/bin/python3 web/tests/draft_test.py DraftReloads
 """
 
+import os
 import sys
 import time
 import unittest
+from pathlib import Path
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from page_test import PAGE, PageTest, list_of, run_ztprog
+from page_test import AXE_RUN, AXE_TAGS, PAGE, PageTest, list_of, run_ztprog
 
 TOO_LARGE = "This list is too large for the browser to keep: download it to keep your work."
 OLDER = "Work done after it was too large for the browser to keep."
@@ -119,6 +121,13 @@ class DraftTest(PageTest):
         self.assertEqual(self.page.element("download-image").text, f"Download {model}.bin")
         self.assertEqual(self.page.download("download-image"), run_ztprog(expected, model)[0])
 
+    def assert_no_axe_violation(self):
+        """axe-core finds no violation of WCAG 2.1 A and AA on the page as it stands."""
+        if not self.page.js("return typeof axe !== 'undefined'"):
+            self.page.js(Path(os.environ["ZT_AXE_CORE"]).read_text(encoding="utf-8"))
+        found = self.page.js_async(AXE_RUN, AXE_TAGS)
+        self.assertEqual(found, [])
+
     def draft_keys(self):
         return self.page.js("return Object.keys(localStorage)"
                             ".filter(key => key.startsWith('ztprog-draft')).sort()")
@@ -181,9 +190,25 @@ class DraftReloads(DraftTest):
         self.assertEqual(self.page.text("draft-intro"),
                          "This browser kept lists you were editing and had not downloaded:")
         self.assertEqual(len(self.offered()), 2, self.offered())
+        self.assert_no_axe_violation()
         self.choose("2 lines", "Restore it")
         self.assertEqual(self.page.list_bytes(), b"\n7\n")
         self.assertEqual(len(self.offered()), 1, self.offered())
+
+    def test_the_one_draft_an_earlier_page_kept_is_offered_too(self):
+        kept = b"5 433125 145000 old\n"
+        self.page.js("localStorage.setItem('ztprog-draft', JSON.stringify({name: 'old.prg', "
+                     "model: 'ZT870', named: true, list: arguments[0], rows: 1, at: Date.now()}))",
+                     kept.decode("latin-1"))
+        self.reload()
+        offered = self.offered()
+        self.assertEqual(len(offered), 1, offered)
+        self.assertTrue(offered[0].startswith("old.prg, ZT870, 1 line, last changed "), offered)
+        self.assert_restores("old.prg", kept, "ZT870")
+        self.assertEqual(self.page.text("list-name"), "old.prg")
+        keys = self.draft_keys()
+        self.assertEqual(len(keys), 1, keys)
+        self.assertNotEqual(keys[0], "ztprog-draft")  # this page's now
 
 
 class DraftTabs(DraftTest):
