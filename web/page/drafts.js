@@ -223,20 +223,23 @@ function forget(kept) {
 }
 
 // The work of this page, when it has changes that were not downloaded, is set aside as a draft of
-// no page's, on offer with the others, before a draft takes its place.
+// no page's, on offer with the others, before a draft takes its place; false when the storage
+// refuses it, and the draft must not take its place.
 function setAside() {
   keepDraft();
   const key = draftKey(drafts.id);
   try {
     const value = localStorage.getItem(key);
-    if (value === null) return;
+    if (value === null) return true;
     const id = newDraftId();
     localStorage.setItem(draftKey(id), value);
     localStorage.removeItem(key);
     drafts.offered.push({key: draftKey(id), id, draft: JSON.parse(value)});
     drawOffer();
+    return true;
   } catch (error) {
     showStatus(TOO_LARGE);
+    return false;
   }
 }
 
@@ -244,7 +247,7 @@ function setAside() {
 // had not answered made again.
 async function restoreDraft(kept) {
   const {draft} = kept;
-  setAside();
+  if (!setAside()) return;
   const bytes = Uint8Array.from(draft.list, (c) => c.charCodeAt(0)).buffer;
   const outcome = await operation('restore', performance.now(), async () => {
     await request('setModel', {model: draft.model});

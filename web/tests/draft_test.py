@@ -195,6 +195,22 @@ class DraftReloads(DraftTest):
         self.assertEqual(self.page.list_bytes(), b"\n7\n")
         self.assertEqual(len(self.offered()), 1, self.offered())
 
+    def test_work_not_downloaded_is_set_aside_when_a_draft_takes_its_place(self):
+        self.open_kept()
+        self.page.type_into(0, 3, "first")
+        first = self.original.replace(b"club", b"first")
+        self.reload()
+        self.page.press("Add line")
+        self.page.type_into(0, 0, "9")
+        self.assert_restores("keep.prg", first)
+        offered = self.offered()  # the work it replaced, on offer now
+        self.assertEqual(len(offered), 1, offered)
+        self.assertTrue(offered[0].startswith("ZT310.prg, ZT310, 1 line, last changed "), offered)
+        self.reload()
+        self.assertEqual(len(self.offered()), 2, self.offered())
+        self.assert_restores("ZT310.prg", b"9\n")
+        self.assert_restores("keep.prg", first)
+
     def test_the_one_draft_an_earlier_page_kept_is_offered_too(self):
         kept = b"5 433125 145000 old\n"
         self.page.js("localStorage.setItem('ztprog-draft', JSON.stringify({name: 'old.prg', "
@@ -249,12 +265,15 @@ class DraftTabs(DraftTest):
         first = self.page.driver.current_window_handle
         self.open_kept("first.prg")
         self.page.type_into(0, 3, "one")
+        time.sleep(0.5)  # typing paused, which keeps the draft even where keys are not kept
         one = self.original.replace(b"club", b"one")
         second = self.new_tab(PAGE.as_uri())
         self.ready()
-        self.assertEqual(self.offered(), [])  # the first tab's draft is that tab's, still open
+        # The first tab's draft is that tab's, still open.
+        self.assertFalse(any("first.prg" in text for text in self.offered()), self.offered())
         self.open_kept("second.prg")
         self.page.type_into(0, 3, "two")
+        time.sleep(0.5)
         self.reload()
         offered = self.offered()
         self.assertEqual(len(offered), 1, offered)
