@@ -291,6 +291,31 @@ class DraftTabs(DraftTest):
         self.assert_restores("first.prg", one)
         self.assertEqual(len(self.draft_keys()), 1, self.draft_keys())  # now this tab's
 
+    def test_a_tab_opened_from_another_takes_none_of_its_drafts_for_its_own(self):
+        first = self.page.driver.current_window_handle
+        self.open_kept("opener.prg")
+        self.page.type_into(0, 3, "opener")
+        time.sleep(0.5)
+        handles = set(self.page.driver.window_handles)
+        self.page.js("window.open(location.href)")  # its sessionStorage a copy of this tab's
+        self.page.wait_until("true")
+        (opened,) = set(self.page.driver.window_handles) - handles
+        self.page.driver.switch_to.window(opened)
+        self.ready()
+        self.assertFalse(any("opener.prg" in text for text in self.offered()), self.offered())
+        self.open_kept("opened.prg")
+        self.page.type_into(0, 3, "opened")
+        self.reload()
+        offered = self.offered()
+        self.assertEqual(len(offered), 1, offered)
+        self.assertIn("opened.prg", offered[0])
+        self.choose("opened.prg", "Let it go")
+        self.close_tab(opened, first)
+        self.reload()
+        offered = self.offered()
+        self.assertEqual(len(offered), 1, offered)
+        self.assert_restores("opener.prg", self.original.replace(b"club", b"opener"))
+
     def test_a_draft_restored_in_another_tab_is_that_tabs(self):
         first = self.page.driver.current_window_handle
         self.open_kept("moved.prg")
