@@ -260,6 +260,7 @@ async function restoreDraft(kept) {
     return restored;
   });
   if (!outcome) return;
+  if (drafts.base) drafts.base.at = draft.at; // restored, the work is as it was then
   keepDraft();
   forget(kept);
   showStatus(outcome.status);

@@ -213,18 +213,21 @@ class DraftReloads(DraftTest):
 
     def test_the_one_draft_an_earlier_page_kept_is_offered_too(self):
         kept = b"5 433125 145000 old\n"
+        at = 1798761600000  # 2027-01-01, 00:00 UTC
         self.page.js("localStorage.setItem('ztprog-draft', JSON.stringify({name: 'old.prg', "
-                     "model: 'ZT870', named: true, list: arguments[0], rows: 1, at: Date.now()}))",
-                     kept.decode("latin-1"))
+                     "model: 'ZT870', named: true, list: arguments[0], rows: 1, at: arguments[1]}))",
+                     kept.decode("latin-1"), at)
+        when = self.page.js("return new Date(arguments[0]).toLocaleString()", at)
         self.reload()
         offered = self.offered()
-        self.assertEqual(len(offered), 1, offered)
-        self.assertTrue(offered[0].startswith("old.prg, ZT870, 1 line, last changed "), offered)
+        self.assertEqual(offered, [f"old.prg, ZT870, 1 line, last changed {when}."])
         self.assert_restores("old.prg", kept, "ZT870")
         self.assertEqual(self.page.text("list-name"), "old.prg")
         keys = self.draft_keys()
         self.assertEqual(len(keys), 1, keys)
         self.assertNotEqual(keys[0], "ztprog-draft")  # this page's now
+        self.reload()  # restored and not changed since: as it was then
+        self.assertEqual(self.offered(), [f"old.prg, ZT870, 1 line, last changed {when}."])
 
 
 class DraftTabs(DraftTest):
