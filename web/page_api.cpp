@@ -435,6 +435,11 @@ ZT_EXPORT void zt_list_text()
     const std::string& text = session().list_text();
     result().assign(text);
 }
+// The length of the list's text in bytes, without making a copy of it.
+ZT_EXPORT std::size_t zt_list_size()
+{
+    return session().list_text().size();
+}
 ZT_EXPORT void zt_table_text(const char* separator, std::size_t size, int header)
 {
     result() = session().table_text(text_at(separator, size), header != 0);

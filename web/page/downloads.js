@@ -1,5 +1,5 @@
-// The page's script, its part for the list's state as each summary gives it, the downloads and
-// the draft kept in this browser.
+// The page's script, its part for the list's state as each summary gives it, the downloads, the
+// channel card and the page's leaving.
 
 // --- The list's state: counts, the slot map, the console, the downloads.
 
@@ -37,9 +37,8 @@ function applyState(next) {
     link.textContent = 'Download ' + name;
     withoutBytes(link);
   }
-  // The downloads' bytes (and the kept draft) are made as soon as the change is drawn, and
-  // while keys are typed when typing pauses; until then a link has none. The channel card is
-  // made with them.
+  // The downloads' bytes are made as soon as the change is drawn, and while keys are typed
+  // when typing pauses; until then a link has none. The channel card is made with them.
   clearTimeout(pauseTimer);
   if (state.typing) pauseTimer = setTimeout(() => { makeDownloads(); makeCard(); }, PAUSE_MS);
   else makeDownloadsSoon();
@@ -47,9 +46,9 @@ function applyState(next) {
   if (!document.body.dataset.ready) document.body.dataset.ready = '1';
 }
 
-// The downloads' bytes, made when they are needed: the list and the image when typing pauses
-// (the list is then kept as a draft too), any of them when its link is pointed at or focused,
-// and at the latest when it is clicked. A link is never followed to bytes of an older list.
+// The downloads' bytes, made when they are needed: the list and the image when typing pauses,
+// any of them when its link is pointed at or focused, and at the latest when it is clicked. A
+// link is never followed to bytes of an older list.
 let pauseTimer = 0;
 let tableChanges = 0; // the table's form changed: its bytes are made anew
 const made = {files: -1, table: -1, card: -1};
@@ -59,7 +58,6 @@ function makeFiles() {
   return make('files', () => state.changes, () => request('downloads'), ({list, image}) => {
     setDownload('download-image', image, 'application/octet-stream');
     setDownload('download-list', list, 'text/plain');
-    keepDraft(list);
   });
 }
 
@@ -195,67 +193,6 @@ document.addEventListener('keydown', (event) => {
 window.addEventListener('beforeprint', () => {
   $('card-date').textContent = new Date().toLocaleString();
   if (made.card !== state.changes) makeCard();
-});
-
-// --- The draft kept in this browser (nothing leaves the computer), offered after a reload.
-function bytesToText(bytes) {
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) {
-    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  }
-  return text;
-}
-
-function keepDraft(list) {
-  if (state.draftOffer || !state.summary) return; // the draft on offer stays until it is taken or let go
-  try {
-    if (!state.summary.unsaved) {
-      localStorage.removeItem(DRAFT_KEY);
-      return;
-    }
-    if (list.length > LARGEST_DRAFT) throw new RangeError('too large');
-    const {listName, model, listFile, rows} = state.summary;
-    localStorage.setItem(DRAFT_KEY, JSON.stringify({name: listName, model,
-      named: listName !== listFile, list: bytesToText(list), rows, at: Date.now()}));
-  } catch (error) {
-    showStatus('This list is too large for the browser to keep: download it to keep your work.');
-  }
-}
-
-function offerDraft() {
-  let draft = null;
-  try {
-    draft = JSON.parse(localStorage.getItem(DRAFT_KEY) || 'null');
-  } catch (error) {
-    draft = null;
-  }
-  if (!draft || typeof draft.list !== 'string') return false;
-  state.draftOffer = draft;
-  $('draft-text').textContent = `This browser kept a list you were editing and had not ` +
-    `downloaded: ${draft.name}, ${draft.model}, ${draft.rows} lines, from ` +
-    `${new Date(draft.at).toLocaleString()}. Until you restore it or let it go, new work is not kept.`;
-  $('draft').hidden = false;
-  return true;
-}
-
-$('restore-draft').addEventListener('click', async () => {
-  const draft = state.draftOffer;
-  const bytes = Uint8Array.from(draft.list, (c) => c.charCodeAt(0)).buffer;
-  const outcome = await operation('restore', performance.now(), async () => {
-    await request('setModel', {model: draft.model});
-    return request('restoreList', {bytes, name: draft.named ? draft.name : ''}, [bytes]);
-  });
-  if (!outcome) return;
-  state.draftOffer = null;
-  $('draft').hidden = true;
-  showStatus(outcome.status);
-  makeDownloads();
-});
-$('discard-draft').addEventListener('click', () => {
-  state.draftOffer = null;
-  $('draft').hidden = true;
-  localStorage.removeItem(DRAFT_KEY);
-  makeDownloads();
 });
 
 window.addEventListener('beforeunload', (event) => {

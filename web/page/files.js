@@ -215,5 +215,5 @@ window.ztPage = {whenIdle, timings, busy, makeDownloads, asked};
 
 operation('start', performance.now(), async () => {
   await request('info');
-  if (!offerDraft()) offerStart();
+  if (!await offerDraft()) offerStart();
 });

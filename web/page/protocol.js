@@ -8,9 +8,12 @@
 const $ = (id) => document.getElementById(id);
 const OVERSCAN = 20;        // rows drawn above and below those in sight
 const LARGEST_FILE = 64 << 20; // what the page takes in at all; lists of 16 MiB are fine
-const PAUSE_MS = 400;        // typing paused: the downloads and the kept draft are made anew
-const DRAFT_KEY = 'ztprog-draft';
+const PAUSE_MS = 400;        // typing paused: the downloads are made anew
+const DRAFT_KEY = 'ztprog-draft'; // and, after a colon, the id of the page that keeps the draft
 const LARGEST_DRAFT = 2 << 20; // bytes of a list the browser's storage is asked to keep
+// A test asks for a smaller limit with ?largest-draft=BYTES, to reach it with a small list.
+const largestDraft = ((asked) => (Number.isSafeInteger(asked) && asked > 0 ? asked :
+  LARGEST_DRAFT))(Number(new URLSearchParams(location.search).get('largest-draft')));
 // The page's one state: what the module told of the list and the images, and where the person
 // is in the table. An answer of the worker is applied in one place (applyState for the
 // summary, applyWindows for what is in sight, showImages for the opened images).
@@ -28,7 +31,6 @@ const state = {
   slotsShown: [], // the list's slot map, as the summaries left it
   changes: 0, // how many answers changed the list: the downloads are of one of them
   imageReport: null, // the opened images, as the module reported them
-  draftOffer: null, // the draft kept in this browser, while it is offered
   tableName: '', // the table whose header row the note offers to take as a line
   headedList: 0, // and the list opened from it
 };
@@ -59,9 +61,10 @@ function request(op, args, transfer) {
     state.typing = null; // the rows change under the cells
   }
   document.body.classList.add('busy');
+  sentToWorker(id, op, args); // kept with the draft until it is answered
   return new Promise((resolve, reject) => {
     pending.set(id, {resolve, reject});
-    worker.postMessage({id, op, args, view: currentView()}, transfer || []);
+    worker.postMessage({id, op, args, view: currentView(), keep: largestDraft}, transfer || []);
   });
 }
 
@@ -84,6 +87,7 @@ worker.onmessage = (event) => {
     applyWindows(reply.windows);
     if (waiter) waiter.resolve(reply.outcome);
   }
+  answeredByWorker(reply); // the draft is kept as this answer leaves the list
   if (pending.size === 0 && active === 0) document.body.classList.remove('busy');
 };
 

@@ -2,11 +2,13 @@
 // worker) and so the list, its image and the opened images, and answers the page's requests one
 // at a time, in order. Every rule is the module's; this only moves bytes in and out of it.
 //
-// A request is {id, op, args, view}; the answer is {id, outcome, state?, windows}. After any
-// request that changes the list, or the model, the answer carries the summary the module makes
-// of it (of the slot map only the slots that changed since the last summary). `view` names the
+// A request is {id, op, args, view, keep}; the answer is {id, outcome, state?, draft?, windows}.
+// After any request that changes the list, or the model, the answer carries the summary the
+// module makes of it (of the slot map only the slots that changed since the last summary), and
+// the list's text for the page's draft when it is no longer than `keep` bytes. `view` names the
 // rows, diagnostics and console lines that the page shows, which come back in `windows`. The
-// list's and the image's bytes leave the module only when the page asks for them ("downloads").
+// list's and the image's bytes leave the module only when the page asks for them ("downloads"),
+// and the list's for the draft.
 'use strict';
 
 const encoder = new TextEncoder();
@@ -114,7 +116,18 @@ function windows(view) {
   };
 }
 
-function answer({id, op, args, view}) {
+// The list's text, for the draft the page keeps, when it is no longer than `largest` bytes; its
+// length alone when it is longer.
+function draftOf(largest, transfer) {
+  const size = core._zt_list_size();
+  if (!(size <= largest)) return {size};
+  core._zt_list_text();
+  const list = resultBytes();
+  transfer.push(list.buffer);
+  return {size, list};
+}
+
+function answer({id, op, args, view, keep}) {
   try {
     const transfer = [];
     const outcome = ops[op](args || {}, transfer);
@@ -122,6 +135,7 @@ function answer({id, op, args, view}) {
     if (outcome.changed) {
       core._zt_analyse();
       reply.state = resultJson();
+      reply.draft = draftOf(keep, transfer);
     }
     reply.windows = windows(view);
     postMessage(reply, transfer);
