@@ -390,6 +390,8 @@ std::vector<test::ZtimageCase> round_trips()
     return cases;
 }
 
+// check on lists: what ztprog will do with one, from a file and from standard input; a last entry
+// longer than any buffer; the bundled examples; and where the list ends.
 std::vector<test::ZtimageCase> checks()
 {
     const std::string list = "1 433125 145000\n"
