@@ -1,6 +1,7 @@
 // Files and descriptors through the POSIX calls, which a POSIX system (and the browser, whose C
 // library is one) and the Windows C runtime (MinGW-w64) both give. What one read or write may ask
 // for is the system's own: transfer_size() in its folder's transfer.hpp.
+#include "platform/descriptor_io.hpp"
 #include "platform/file_io.hpp"
 
 #include "transfer.hpp"
@@ -12,6 +13,20 @@
 #include <utility>
 
 namespace zt {
+
+File refused_if_directory(File file)
+{
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0) {
+        const int reason = errno;
+        file.close();
+        errno = reason;
+    } else if (S_ISDIR(info.st_mode)) {
+        file.close();
+        errno = EISDIR;
+    }
+    return file;
+}
 
 bool File::close()
 {

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,20 @@ void PrintTo(const FaultCase& c, std::ostream* os)
 
 const std::string two_entries = "1 216000 0\n2 216125 125\n";
 
+// What a run that programs `count` channels says after the echo of its entries.
+std::string report_of(int count)
+{
+    return "\nZT310: Processing Succesfully Completed !\nChannels Programmed: " +
+           std::to_string(count) + "\n";
+}
+
+// The image of two_entries, and of every list that begins with them and stores nothing more.
+const std::string two_entries_image = [] {
+    std::string image = blank_image;
+    image.replace(0, 32, record_bytes(216000, 0) + record_bytes(216125, 125));
+    return image;
+}();
+
 // The image was not written, for the system's `reason`, told on standard error.
 auto expect_not_written(std::string reason)
 {
@@ -170,14 +185,6 @@ void expect_no_model(const Scene& scene, const test::ProgramResult& result)
     EXPECT_EQ(result.out, prompt + "\nNo model selected.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(scene.names(), std::vector<std::string>{"ZT310.prg"}) << "no file is created";
-}
-
-// The run wrote the image as the list says (as convert_in_memory makes it), whatever happened
-// to the console.
-void expect_image_of_list(const Scene& scene, const test::ProgramResult& result)
-{
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_TRUE(same_bytes(scene.image(), convert_in_memory(scene.list, "ZT310").image));
 }
 
 // A completed run: status 0, and the console and the image exactly as the list says (as
@@ -203,38 +210,52 @@ std::string numbered_entries(int count)
 }
 
 // A standard stream that cannot be written, with a list that has something or nothing to tell on
-// it: the image is the list's whatever became of the console (with no list, no model is chosen
-// and no file made), the run ends with `status` and `err`, and standard output, where it is
-// open, is the conversion's own console text, as convert_in_memory makes it.
+// it: the image is the first two entries' whatever became of the console, and the directory holds
+// the list and the image alone (with no list, no model is chosen and no file made); the run ends
+// with `status`, `err` and, where standard output is captured, `out`.
 struct StreamCase {
     std::string name;
     std::string list;
-    enum class Stream : std::uint8_t { output_full, output_closed, errors_closed } stream;
+    enum class Stream : std::uint8_t {
+        output_full,
+        output_closed,
+        errors_closed,
+        output_and_errors_closed
+    } stream;
     int status;
     std::string err; // standard error, where it is open
+    std::string out; // standard output after the prompt, where it is open and not full
 };
 
 const std::string write_failed = "standard output: write failed\n";
+const std::string two_echoes = echo_of(216000, 0) + echo_of(216125, 125);
+const std::string with_warnings = two_entries + "0 216000 0\n2049 216000 0\n";
 
 const std::vector<StreamCase> stream_cases = {
-    {"standard output is /dev/full", two_entries, StreamCase::Stream::output_full, 1, write_failed},
+    {"standard output is /dev/full", two_entries, StreamCase::Stream::output_full, 1, write_failed,
+     ""},
     // The run ends before it opens any file: no model is chosen, and that cannot be told.
     {"standard output is /dev/full and no model is chosen", "", StreamCase::Stream::output_full, 1,
-     write_failed},
+     write_failed, ""},
     {"standard output is closed", two_entries + "0 216000 0\n", StreamCase::Stream::output_closed,
-     1, "ZT310.bin: channel 0 has no slot; its record was not stored\n" + write_failed},
+     1, "ZT310.bin: channel 0 has no slot; its record was not stored\n" + write_failed, ""},
     // The warnings cannot be told, and a record that was not stored must not pass unseen.
-    {"standard error is closed with warnings to tell", two_entries + "0 216000 0\n2049 216000 0\n",
-     StreamCase::Stream::errors_closed, 1, ""},
+    {"standard error is closed with warnings to tell", with_warnings,
+     StreamCase::Stream::errors_closed, 1, "",
+     two_echoes + echo_of(216000, 0) + echo_of(216000, 0) + report_of(4)},
     // The early end cannot be told: a list that was not read whole must not pass unseen.
     {"standard error is closed with an early end to tell", two_entries + "\n" + two_entries,
-     StreamCase::Stream::errors_closed, 1, ""},
+     StreamCase::Stream::errors_closed, 1, "", two_echoes + report_of(2)},
     {"standard error is closed with nothing to tell", two_entries,
-     StreamCase::Stream::errors_closed, 0, ""},
+     StreamCase::Stream::errors_closed, 0, "", two_echoes + report_of(2)},
+    // The image must not land on a missing standard descriptor, where the warnings go.
+    {"standard output and standard error are closed with warnings to tell", with_warnings,
+     StreamCase::Stream::output_and_errors_closed, 1, "", ""},
 };
 
 FaultCase fault_case_of(const StreamCase& c)
 {
+    using Stream = StreamCase::Stream;
     return {c.name,
             [c](Scene& s) {
                 if (c.list.empty()) {
@@ -242,28 +263,26 @@ FaultCase fault_case_of(const StreamCase& c)
                 } else {
                     s.write_list(c.list);
                 }
-                switch (c.stream) {
-                case StreamCase::Stream::output_full:
-                    s.run.output_path = "/dev/full";
-                    break;
-                case StreamCase::Stream::output_closed:
-                    s.run.close_output = true;
-                    break;
-                case StreamCase::Stream::errors_closed:
-                    s.run.close_errors = true;
-                    break;
-                }
+                s.run.output_path = c.stream == Stream::output_full ? "/dev/full" : "";
+                s.run.close_output = c.stream == Stream::output_closed ||
+                                     c.stream == Stream::output_and_errors_closed;
+                s.run.close_errors = c.stream == Stream::errors_closed ||
+                                     c.stream == Stream::output_and_errors_closed;
             },
             [c](const Scene& s, const test::ProgramResult& r) {
                 EXPECT_EQ(r.status, c.status);
-                if (c.stream == StreamCase::Stream::errors_closed) {
-                    EXPECT_EQ(r.out, prompt + convert_in_memory(s.list, "ZT310").out);
+                if (c.stream == Stream::errors_closed) {
+                    EXPECT_EQ(r.out, prompt + c.out);
                 }
                 EXPECT_EQ(r.err, c.err);
+                std::vector<std::string> names = s.names();
+                std::sort(names.begin(), names.end());
                 if (c.list.empty()) {
-                    EXPECT_TRUE(s.names().empty()) << "no file is made";
+                    EXPECT_TRUE(names.empty()) << "no file is made";
                 } else {
-                    expect_image_of_list(s, r);
+                    EXPECT_EQ(names, (std::vector<std::string>{"ZT310.bin", "ZT310.prg"}))
+                        << "only the list and the image";
+                    EXPECT_TRUE(same_bytes(s.image(), two_entries_image));
                 }
             }};
 }
@@ -336,18 +355,6 @@ const std::vector<FaultCase>& fault_cases()
                               "ZT310.bin: cannot write: Is a directory\n");
              EXPECT_EQ(r.status, 1);
          }},
-        // The image must not land on a missing standard descriptor, where the warnings go.
-        {"standard output and standard error are closed with warnings to tell",
-         [](Scene& s) {
-             s.write_list(two_entries + "0 216000 0\n2049 216000 0\n");
-             s.run.close_output = true;
-             s.run.close_errors = true;
-         },
-         [](const Scene& s, const test::ProgramResult& r) {
-             EXPECT_EQ(r.status, 1);
-             EXPECT_EQ(s.names().size(), 2u) << "only the list and the image";
-             expect_image_of_list(s, r);
-         }},
         {"standard input is closed",
          [](Scene& s) {
              s.write_list(two_entries);
@@ -366,7 +373,7 @@ const std::vector<FaultCase>& fault_cases()
              s.run.input_path = fs::temp_directory_path();
          },
          expect_no_model},
-        // The answer is taken, and the console is the conversion's own (convert_in_memory's).
+        // The answer is taken: the prompt again, then the run of two_entries.
         {"an answer line of 256 MiB before the answer",
          [](Scene& s) {
              s.write_list(two_entries);
@@ -374,10 +381,11 @@ const std::vector<FaultCase>& fault_cases()
              s.run.address_space = memory_limit;
              sparse_file(s.dir / "answers", std::size_t{256} << 20, "\n1\n");
          },
-         [](const Scene& s, const test::ProgramResult& r) {
-             EXPECT_EQ(r.out, prompt + prompt + convert_in_memory(s.list, "ZT310").out);
+         [](const Scene&, const test::ProgramResult& r) {
+             EXPECT_EQ(r.out, prompt + prompt + two_echoes + report_of(2));
              EXPECT_EQ(r.status, 0);
          }},
+        // The long lists below: the console and the image as convert_in_memory makes them, too.
         {"a list of 100,000 entries", [](Scene& s) { s.write_list(numbered_entries(100000)); },
          [](const Scene& s, const test::ProgramResult& r) {
              EXPECT_TRUE(r.out.ends_with("Channels Programmed: 100000\n"));
@@ -388,9 +396,7 @@ const std::vector<FaultCase>& fault_cases()
              s.write_list("1 216000 0 " + std::string(1 << 20, 'x') + " 3 4 5\n2 216125 125\n");
          },
          [](const Scene& s, const test::ProgramResult& r) {
-             std::string image = blank_image;
-             image.replace(0, 32, record_bytes(216000, 0) + record_bytes(216125, 125));
-             EXPECT_EQ(s.image(), image);
+             EXPECT_EQ(s.image(), two_entries_image);
              expect_converted(s, r);
          }},
         {"a list with a number of 1 MiB of digits",

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace zt {
@@ -26,6 +26,30 @@ const std::string usage = "usage: ztimage show [--raw] IMAGE.bin\n"
                           "       ztimage diff OLD.bin NEW.bin\n"
                           "       ztimage sum IMAGE.bin\n"
                           "       ztimage --help | --version\n";
+
+// The help before its usage: each command's synopsis, its words beside it in one column.
+const std::string help_words =
+    "ztimage: show, list, check and compare ZT310 and ZT870 channel images and lists\n"
+    "\n"
+    "  show [--raw] IMAGE.bin  the image's slots as a table: channel, first value, "
+    "second\n"
+    "                          value; --raw adds each slot's 16 bytes\n"
+    "  list IMAGE.bin          the channel list from which ztprog makes the image "
+    "again\n"
+    "  check LIST.prg          what ztprog will do with a list that its author may "
+    "not expect\n"
+    "  diff OLD.bin NEW.bin    every channel whose slot differs, with both readings\n"
+    "  sum IMAGE.bin           the image's length, its sum of bytes and its CRC-32, as "
+    "a\n"
+    "                          programmer shows them\n"
+    "\n"
+    "A file named - is standard input. A value read from an image is its step count "
+    "times 125\n"
+    "(plus 216000 for the first value): the one multiple of the step that gives those "
+    "bytes.\n"
+    "Exit status: 0 fine, 1 findings or differences, 2 usage or I/O error. See "
+    "ztimage(1).\n"
+    "\n";
 
 using test::blank_slots;
 
@@ -104,30 +128,7 @@ const std::vector<test::ZtimageCase>& ztimage_cases()
                 "F0 FF FF FF FF FF FF FF FF\n",
          .status = 1},
         // The help: each command's synopsis, its words beside it in one column, then the usage.
-        {.name = "HelpGivesEachCommandItsLine",
-         .arguments = {"--help"},
-         .out = "ztimage: show, list, check and compare ZT310 and ZT870 channel images and lists\n"
-                "\n"
-                "  show [--raw] IMAGE.bin  the image's slots as a table: channel, first value, "
-                "second\n"
-                "                          value; --raw adds each slot's 16 bytes\n"
-                "  list IMAGE.bin          the channel list from which ztprog makes the image "
-                "again\n"
-                "  check LIST.prg          what ztprog will do with a list that its author may "
-                "not expect\n"
-                "  diff OLD.bin NEW.bin    every channel whose slot differs, with both readings\n"
-                "  sum IMAGE.bin           the image's length, its sum of bytes and its CRC-32, as "
-                "a\n"
-                "                          programmer shows them\n"
-                "\n"
-                "A file named - is standard input. A value read from an image is its step count "
-                "times 125\n"
-                "(plus 216000 for the first value): the one multiple of the step that gives those "
-                "bytes.\n"
-                "Exit status: 0 fine, 1 findings or differences, 2 usage or I/O error. See "
-                "ztimage(1).\n"
-                "\n" +
-                usage},
+        {.name = "HelpGivesEachCommandItsLine", .arguments = {"--help"}, .out = help_words + usage},
         // A bad command line: the reason and the usage on standard error, status 2.
         {.name = "RefusesNoCommand", .err = "ztimage: no command given\n" + usage, .status = 2},
         {.name = "RefusesAnUnknownCommand",
@@ -326,73 +327,72 @@ const std::vector<test::ZtimageCase>& ztimage_cases()
     return cases;
 }
 
-class ZtimageRuns : public ::testing::TestWithParam<test::ZtimageCase> {};
-
-TEST_P(ZtimageRuns, PrintsAndEndsAsTheCaseSays)
+// ztprog on ZT310.prg (`list`, where one is given, else as the directory holds it), answered 1:
+// it must make `image`, which the runs after it then read.
+test::ZtimageCase ztprog_makes(std::string image, std::string list = "")
 {
-    test::expect_run(GetParam());
+    test::ZtimageCase run{.name = "ztprog makes ZT310.bin",
+                          .program = test::Program::ztprog,
+                          .input = "1\n",
+                          .out = std::nullopt,
+                          .made = {{"ZT310.bin", std::move(image)}}};
+    if (!list.empty()) {
+        run.files = {{"ZT310.prg", std::move(list)}};
+    }
+    return run;
 }
 
-// A case is named by its own name.
-std::string case_name(const ::testing::TestParamInfo<test::ZtimageCase>& run)
+// The case `name`: ztprog makes `image` of `list`, then the runs `then` read it.
+test::ZtimageCase after_ztprog(std::string name, std::string list, std::string image,
+                               std::vector<test::ZtimageCase> then)
 {
-    return run.param.name;
+    test::ZtimageCase made = ztprog_makes(std::move(image), std::move(list));
+    made.name = std::move(name);
+    made.then = std::move(then);
+    return made;
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, ZtimageRuns, ::testing::ValuesIn(test::runs_here(ztimage_cases())),
-                         case_name);
-
-class Ztimage : public ::testing::Test {
-protected:
-    test::ProgramResult run(std::vector<std::string> arguments, const std::string& input = "")
-    {
-        return test::run_program(
-            {ZTIMAGE_PATH, std::move(arguments), dir_.path(), input, {}, {}, false});
-    }
-    // ztprog on ZT310.prg as it stands; gives the image it made.
-    std::string program()
-    {
-        const auto result = test::run_program({ZTPROG_PATH, {}, dir_.path(), "1\n", {}, {}, false});
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        return read("ZT310.bin");
-    }
-    void write(const std::string& name, const std::string& bytes)
-    {
-        test::write_file(dir_ / name, bytes);
-    }
-    [[nodiscard]] std::string read(const std::string& name) const
-    {
-        return test::read_file(test::entry_named(dir_.path(), name));
-    }
-
-    test::ScratchDir dir_;
-};
 
 // The round trip: every image of blank and well-formed slots, listed and programmed again, comes
-// back byte for byte; the bundled examples' images too.
-TEST_F(Ztimage, ListGivesBackEveryWellFormedImageThroughZtprog)
+// back byte for byte; the bundled examples' images too (the golden runs' images, the same bytes
+// whichever model is answered).
+std::vector<test::ZtimageCase> round_trips()
 {
-    std::vector<std::string> images;
+    std::vector<test::ZtimageCase> cases;
     std::mt19937 random(310870);
     for (int i = 0; i < 12; ++i) {
-        images.push_back(test::random_image(random, i % 3 == 2));
+        const std::string image = test::random_image(random, i % 3 == 2);
+        cases.push_back({.name = "ListGivesBackAWellFormedImageThroughZtprog_" + std::to_string(i),
+                         .files = {{"image.bin", image}},
+                         .arguments = {"list", "image.bin"},
+                         .output_path = "ZT310.prg",
+                         .then = {ztprog_makes(image)}});
     }
-    for (const char* example : {"ZT310.prg", "ZT870.prg"}) {
-        fs::copy_file(fs::path(EXAMPLES_DIR) / example, dir_ / "ZT310.prg",
-                      fs::copy_options::overwrite_existing);
-        images.push_back(program());
+    for (const auto& [model, golden] :
+         {std::pair{"ZT310", "example_zt310.bin"}, std::pair{"ZT870", "example_zt870.bin"}}) {
+        const std::string image = test::read_file(fs::path(GOLDEN_DIR) / golden);
+        const test::ZtimageCase list{.name = "list ZT310.bin into ZT310.prg",
+                                     .arguments = {"list", "ZT310.bin"},
+                                     .output_path = "ZT310.prg"};
+        cases.push_back(
+            after_ztprog(std::string("ListGivesBackTheImageOfTheExample") + model + "ThroughZtprog",
+                         test::read_file(fs::path(EXAMPLES_DIR) / (std::string(model) + ".prg")),
+                         image, {list, ztprog_makes(image)}));
     }
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        write("image.bin", images[i]);
-        const auto listed = test::run_program(
-            {ZTIMAGE_PATH, {"list", "image.bin"}, dir_.path(), {}, {}, dir_ / "ZT310.prg", false});
-        ASSERT_EQ(listed.status, 0) << "image " << i << ": " << listed.err;
-        EXPECT_EQ(listed.err, "");
-        ASSERT_EQ(program(), images[i]) << "image " << i;
-    }
+    // The last slot a list can name: its image is the longest, 32768 bytes, and list gives the
+    // line from which ztprog makes it again.
+    const std::string longest = test::slot_of(0, 1) + blank_slots(2046) + test::slot_of(262143, 0);
+    const std::string listed = "1 216000 125\n2048 32983875 0\n";
+    cases.push_back({.name = "ListsChannel2048AndZtprogMakesItsImageAgain",
+                     .files = {{"image.bin", longest}},
+                     .arguments = {"list", "image.bin"},
+                     .out = listed,
+                     .then = {ztprog_makes(longest, listed)}});
+    return cases;
 }
 
-TEST_F(Ztimage, CheckTellsWhatZtprogWillDoWithAList)
+// check on lists: what ztprog will do with one, from a file and from standard input; a last entry
+// longer than any buffer; the bundled examples; and where the list ends.
+std::vector<test::ZtimageCase> checks()
 {
     const std::string list = "1 433125 145000\n"
                              "2 216100 0\n"
@@ -408,122 +408,168 @@ TEST_F(Ztimage, CheckTellsWhatZtprogWillDoWithAList)
         "will read back as 7875\n"
         ":4: error: channel 0 has no slot; its record will not be stored\n"
         ":5: error: the list ends early at this blank line; 1 line after it will not be read\n";
-    std::string expected;
-    for (const std::string name : {"new.prg", "<stdin>"}) {
-        expected.clear();
+    const auto told_of = [&](const std::string& name) {
+        std::string told;
         for (std::size_t at = 0, next; at < diagnostics.size(); at = next) {
             next = diagnostics.find('\n', at) + 1;
-            expected += name + diagnostics.substr(at, next - at);
+            told += name + diagnostics.substr(at, next - at);
         }
-        write("new.prg", list);
-        const auto result = name == "<stdin>" ? run({"check", "-"}, list) : run({"check", name});
-        EXPECT_EQ(result.out, expected + "4 entries, 2 errors, 2 warnings\n") << name;
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, 1);
+        return told + "4 entries, 2 errors, 2 warnings\n";
+    };
+    std::vector<test::ZtimageCase> cases = {
+        {.name = "CheckTellsWhatZtprogWillDoWithAList",
+         .files = {{"new.prg", list}},
+         .arguments = {"check", "new.prg"},
+         .out = told_of("new.prg"),
+         .status = 1},
+        {.name = "CheckTellsWhatZtprogWillDoWithAListOnStandardInput",
+         .files = {{"new.prg", list}},
+         .arguments = {"check", "-"},
+         .input = list,
+         .out = told_of("<stdin>"),
+         .status = 1},
+    };
+    // The last line longer than the reader's buffer, its third number running to the end of the
+    // file: counted like a short one.
+    for (const auto& [end, name] : {std::pair{"", ""}, std::pair{"\x1a", "_ThenAByte26"}}) {
+        cases.push_back(
+            {.name = std::string("CheckCountsALastEntryLongerThanTheBufferWithoutALineEnd") + name,
+             .files = {{"long.prg",
+                        "1 433125 145000\n2 433125 " + std::string(70000, ' ') + "145000" + end}},
+             .arguments = {"check", "long.prg"},
+             .out = "2 entries, 0 errors, 0 warnings\n"});
     }
+    for (const auto& [model, count] : {std::pair{"ZT310", 40}, std::pair{"ZT870", 32}}) {
+        const std::string example = std::string(model) + ".prg"; // named as a DOS run can
+        cases.push_back({.name = std::string("CheckPassesTheBundledExample") + model,
+                         .files = {{example, test::read_file(fs::path(EXAMPLES_DIR) / example)}},
+                         .arguments = {"check", example},
+                         .out = std::to_string(count) + " entries, 0 errors, 0 warnings\n"});
+    }
+    // How check tells the end of a list, as ztprog ends it: nothing behind a byte 26 counts, a
+    // last line that begins with a channel drops it, and a list saved as UTF-16 or with a
+    // byte-order mark gets ztprog's own advice; the status follows the worst finding.
+    const std::vector<std::pair<std::string, test::ZtimageCase>> ends = {
+        {"NothingBehindAByte26",
+         {.files = {{"L.prg", std::string("1 433125 145000\n\n\x1a x\n")}},
+          .out = "1 entry, 0 errors, 0 warnings\n"}},
+        {"ALastLineCutShort",
+         {.files = {{"L.prg", "1 433125 145000\n2 5\n"}},
+          .out = "L.prg:2: error: the list ends early at this line: fewer than three numbers; "
+                 "channel 2 on it is not programmed\n1 entry, 1 error, 0 warnings\n",
+          .status = 1}},
+        {"ARemark",
+         {.files = {{"L.prg", "1 433125 145000\n; the end\n"}},
+          .out = "L.prg:2: note: the list ends at this line: not a number where one must begin\n"
+                 "1 entry, 0 errors, 0 warnings\n"}},
+        {"Utf16",
+         {.files = {{"L.prg", std::string("\xFF\xFE"
+                                          "1\0 \0",
+                                          6)}},
+          .out = "L.prg:1: warning: this line ends the list before its first entry: not a number "
+                 "where one must begin\nL.prg:1: error: this list is saved as UTF-16 text, which "
+                 "ztprog cannot read; save it as plain text (ANSI, or UTF-8 without a byte-order "
+                 "mark)\n0 entries, 1 error, 1 warning\n",
+          .status = 1}},
+    };
+    for (auto [name, run] : ends) {
+        run.name = "CheckTellsTheEndOfAListAsZtprogEndsIt_" + name;
+        run.arguments = {"check", "L.prg"};
+        cases.push_back(std::move(run));
+    }
+    return cases;
 }
 
-// The last line longer than the reader's buffer, its third number running to the end of the
-// file: counted like a short one.
-TEST_F(Ztimage, CheckCountsALastEntryLongerThanTheBufferWithoutALineEnd)
+// diff's line for each blank slot of the old image past the end of the new one, `first` to `last`.
+std::string blank_to_absent(int first, int last)
 {
-    for (const std::string end : {"", "\x1a"}) {
-        write("long.prg", "1 433125 145000\n2 433125 " + std::string(70000, ' ') + "145000" + end);
-        const auto result = run({"check", "long.prg"});
-        EXPECT_EQ(result.out, "2 entries, 0 errors, 0 warnings\n") << test::hex(end);
-        EXPECT_EQ(result.status, 0) << test::hex(end);
+    std::string lines;
+    for (int channel = first; channel <= last; ++channel) {
+        lines += "channel " + std::to_string(channel) + ": blank -> absent\n";
     }
+    return lines;
 }
 
-TEST_F(Ztimage, CheckPassesTheBundledExamples)
+// diff of two images that ztprog makes of two lists, of an image with a malformed slot, of a
+// list, and of an image with itself.
+test::ZtimageCase diff_of_ztprogs_images()
 {
-    for (const auto& [example, count] : {std::pair{"ZT310.prg", 40}, std::pair{"ZT870.prg", 32}}) {
-        fs::copy_file(fs::path(EXAMPLES_DIR) / example, dir_ / example); // named as a DOS run can
-        const auto result = run({"check", example});
-        EXPECT_EQ(result.out, std::to_string(count) + " entries, 0 errors, 0 warnings\n");
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, 0);
-    }
-}
-
-TEST_F(Ztimage, DiffNamesEveryChannelWhoseSlotDiffers)
-{
-    write("ZT310.prg", "1 433125 145000\n2 216000 0\n3 216000 0\n");
-    write("old.bin", program());
-    write("ZT310.prg", "1 433250 145000\n3 216000 0\n4 216000 0\n257 216000 0\n");
-    write("new.bin", program());
-    write("odd.bin", test::block_of(0) + std::string(8, '\0') + blank_slots(255));
-
-    auto result = run({"diff", "old.bin", "new.bin"});
-    EXPECT_EQ(result.out, "channel 1: 433125 145000 -> 433250 145000\n"
-                          "channel 2: 216000 0 -> blank\n"
-                          "channel 4: blank -> 216000 0\n"
-                          "channel 257: absent -> 216000 0\n"
-                          "length: 4096 bytes -> 4112 bytes\n");
-    EXPECT_EQ(result.status, 1);
-
-    result = run({"diff", "odd.bin", "-"}, read("old.bin"));
-    EXPECT_EQ(result.out, "channel 1: malformed (F0 F0 F0 F0 F0 FC F3 F0 00 00 00 00 00 00 00 "
-                          "00) -> 433125 145000\n"
-                          "channel 2: blank -> 216000 0\n"
-                          "channel 3: blank -> 216000 0\n");
-    EXPECT_EQ(result.status, 1);
-
-    result = run({"diff", "ZT310.prg", "new.bin"});
-    EXPECT_EQ(result.err, test::error_lines("ztimage: ZT310.prg: no slot is blank or well-formed; "
-                                            "is this a channel image?\n"));
-    EXPECT_EQ(result.status, 1);
-
-    result = run({"diff", "new.bin", "new.bin"});
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
+    const std::string old_image =
+        test::slot_of(1737, 1160) + test::slot_of(0, 0) + test::slot_of(0, 0) + blank_slots(253);
+    const std::string new_image = test::slot_of(1738, 1160) + blank_slots(1) + test::slot_of(0, 0) +
+                                  test::slot_of(0, 0) + blank_slots(252) + test::slot_of(0, 0);
+    test::ZtimageCase new_list =
+        ztprog_makes(new_image, "1 433250 145000\n3 216000 0\n4 216000 0\n257 216000 0\n");
+    return after_ztprog(
+        "DiffNamesEveryChannelWhoseSlotDiffers", "1 433125 145000\n2 216000 0\n3 216000 0\n",
+        old_image,
+        {new_list,
+         {.name = "diff old.bin new.bin",
+          .files = {{"old.bin", old_image}, {"new.bin", new_image}},
+          .arguments = {"diff", "old.bin", "new.bin"},
+          .out = "channel 1: 433125 145000 -> 433250 145000\n"
+                 "channel 2: 216000 0 -> blank\n"
+                 "channel 4: blank -> 216000 0\n"
+                 "channel 257: absent -> 216000 0\n"
+                 "length: 4096 bytes -> 4112 bytes\n",
+          .status = 1},
+         {.name = "diff odd.bin -",
+          .files = {{"odd.bin", test::block_of(0) + std::string(8, '\0') + blank_slots(255)}},
+          .arguments = {"diff", "odd.bin", "-"},
+          .input = old_image,
+          .out = "channel 1: malformed (F0 F0 F0 F0 F0 FC F3 F0 00 00 00 00 00 00 00 00) -> "
+                 "433125 145000\n"
+                 "channel 2: blank -> 216000 0\n"
+                 "channel 3: blank -> 216000 0\n",
+          .status = 1},
+         {.name = "diff ZT310.prg new.bin",
+          .arguments = {"diff", "ZT310.prg", "new.bin"},
+          .out = std::nullopt,
+          .err = "ztimage: ZT310.prg: no slot is blank or well-formed; is this a channel image?\n",
+          .status = 1},
+         {.name = "diff new.bin new.bin", .arguments = {"diff", "new.bin", "new.bin"}}});
 }
 
 // A named pipe given for an image cannot be read twice, as a file is: diff holds it whole and
 // says what it says of the same bytes in a file, whichever side the pipe is on.
-TEST_F(Ztimage, DiffReadsANamedPipeAsTheSameBytesInAFile)
+test::ZtimageCase diff_through_a_pipe()
 {
     const std::string old_image = test::slot_of(2, 3) + blank_slots(300);
     const std::string new_image = test::slot_of(4, 3) + blank_slots(255) + test::slot_of(1, 1);
-    write("old.bin", old_image);
-    write("new.bin", new_image);
-    const auto from_files = run({"diff", "old.bin", "new.bin"});
-    ASSERT_EQ(from_files.status, 1);
-    for (const bool pipe_first : {true, false}) {
-        const fs::path pipe = dir_ / "pipe.bin";
-        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-        std::thread writer([&] {
-            const int fd = ::open(pipe.c_str(), O_WRONLY);
-            const std::string& bytes = pipe_first ? old_image : new_image;
-            EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-            ::close(fd);
-        });
-        const auto result = pipe_first ? run({"diff", "pipe.bin", "new.bin"})
-                                       : run({"diff", "old.bin", "pipe.bin"});
-        // Should the pipe not have been opened, this lets the writer go.
-        const int unblock = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        writer.join();
-        ::close(unblock);
-        fs::remove(pipe);
-        EXPECT_EQ(result.out, from_files.out) << pipe_first;
-        EXPECT_EQ(result.err, "") << pipe_first;
-        EXPECT_EQ(result.status, 1) << pipe_first;
-    }
+    const std::string differences = "channel 1: 216250 375 -> 216500 375\n"
+                                    "channel 257: blank -> 216125 125\n" +
+                                    blank_to_absent(258, 301) +
+                                    "length: 4816 bytes -> 4112 bytes\n";
+    return {.name = "DiffReadsANamedPipeAsTheSameBytesInAFile",
+            .files = {{"old.bin", old_image}, {"new.bin", new_image}},
+            .arguments = {"diff", "old.bin", "new.bin"},
+            .out = differences,
+            .status = 1,
+            .not_on = test::dos,
+            .then = {{.name = "the old image through a pipe",
+                      .pipes = {{"pipe.bin", old_image}},
+                      .arguments = {"diff", "pipe.bin", "new.bin"},
+                      .out = differences,
+                      .status = 1},
+                     {.name = "the new image through a pipe",
+                      .pipes = {{"pipe.bin", new_image}},
+                      .arguments = {"diff", "old.bin", "pipe.bin"},
+                      .out = differences,
+                      .status = 1}}};
 }
 
 // An image whose length is one more than a multiple of 16 ends in a slot of one byte: show and
 // list name it malformed, and diff finds it absent from the image without that byte.
-TEST_F(Ztimage, ReadsALastSlotOfOneByte)
+std::vector<test::ZtimageCase> last_slots_of_one_byte()
 {
     const std::string gap(18, ' '); // between "malformed" and a malformed slot's bytes
-    struct Case {
+    struct Odd {
         std::string image;
         std::string shown;    // the rows and the summary of show
         std::string listed;   // list's standard output
         std::string unlisted; // list's standard error
     };
-    const std::vector<Case> cases = {
+    const std::vector<Odd> odds = {
         {test::slot_of(0, 1) + "\xF0",
          "      1       216000           125\n"
          "      2  malformed" +
@@ -555,199 +601,230 @@ TEST_F(Ztimage, ReadsALastSlotOfOneByte)
          "ztimage: odd.bin: the image is 4113 bytes long, but ztprog makes 4112 bytes of this "
          "list\n"},
     };
-    for (const Case& c : cases) {
-        const std::size_t size = c.image.size();
-        SCOPED_TRACE(std::to_string(size) + " bytes");
-        write("odd.bin", c.image);
-        write("cut.bin", c.image.substr(0, size - 1));
-
-        auto result = run({"show", "odd.bin"});
-        EXPECT_EQ(result.out, "channel  first value  second value\n" + c.shown);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, 1);
-
-        result = run({"list", "odd.bin"});
-        EXPECT_EQ(result.out, c.listed);
-        EXPECT_EQ(result.err, test::error_lines(c.unlisted));
-        EXPECT_EQ(result.status, 1);
-
+    std::vector<test::ZtimageCase> cases;
+    for (const Odd& odd : odds) {
+        const std::size_t size = odd.image.size();
         const std::string last = std::to_string(size / 16 + 1);
         const std::string before = std::to_string(size - 1) + " bytes";
         const std::string after = std::to_string(size) + " bytes";
-        result = run({"diff", "cut.bin", "odd.bin"});
-        EXPECT_EQ(result.out, "channel " + last + ": absent -> malformed (F0)\nlength: " + before +
-                                  " -> " + after + "\n");
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, 1);
-        result = run({"diff", "odd.bin", "cut.bin"});
-        EXPECT_EQ(result.out, "channel " + last + ": malformed (F0) -> absent\nlength: " + after +
-                                  " -> " + before + "\n");
-        EXPECT_EQ(result.status, 1);
+        cases.push_back(
+            {.name = "ReadsALastSlotOfOneByte_" + std::to_string(size) + "Bytes",
+             .files = {{"odd.bin", odd.image}, {"cut.bin", odd.image.substr(0, size - 1)}},
+             .arguments = {"show", "odd.bin"},
+             .out = "channel  first value  second value\n" + odd.shown,
+             .status = 1,
+             .then = {{.name = "list odd.bin",
+                       .arguments = {"list", "odd.bin"},
+                       .out = odd.listed,
+                       .err = odd.unlisted,
+                       .status = 1},
+                      {.name = "diff cut.bin odd.bin",
+                       .arguments = {"diff", "cut.bin", "odd.bin"},
+                       .out = "channel " + last + ": absent -> malformed (F0)\nlength: " + before +
+                              " -> " + after + "\n",
+                       .status = 1},
+                      {.name = "diff odd.bin cut.bin",
+                       .arguments = {"diff", "odd.bin", "cut.bin"},
+                       .out = "channel " + last + ": malformed (F0) -> absent\nlength: " + after +
+                              " -> " + before + "\n",
+                       .status = 1}}});
     }
+    return cases;
 }
 
 // diff reads every slot past the end of the shorter image as absent, however many there are, and
 // a slot cut short by the end of its file as malformed.
-TEST_F(Ztimage, DiffComparesImagesOfEveryLength)
+std::vector<test::ZtimageCase> diffs_of_every_length()
 {
     const std::string image = test::slot_of(0, 1) + blank_slots(255); // 4096 bytes
     const std::string grown = image + test::slot_of(8, 9);            // channel 257 placed
-    struct Case {
+    const std::string to_2048 = "channels 257-2047: absent -> blank\n";
+    struct Pair {
         std::string name;
         std::string old_image;
         std::string new_image;
         std::string differences;
     };
-    const std::string to_2048 = "channels 257-2047: absent -> blank\n";
-    const std::vector<Case> cases = {
-        {"the last slot cut short", grown, grown.substr(0, 4104),
+    const std::vector<Pair> pairs = {
+        {"TheLastSlotCutShort", grown, grown.substr(0, 4104),
          "channel 257: 217000 1125 -> malformed (F9 F0 F0 F0 F0 FC F3 F0)\n"
          "length: 4112 bytes -> 4104 bytes\n"},
-        {"the last slot cut to one byte", grown, grown.substr(0, 4097),
+        {"TheLastSlotCutToOneByte", grown, grown.substr(0, 4097),
          "channel 257: 217000 1125 -> malformed (F9)\nlength: 4112 bytes -> 4097 bytes\n"},
-        {"one slot shorter", grown, image,
+        {"OneSlotShorter", grown, image,
          "channel 257: 217000 1125 -> absent\nlength: 4112 bytes -> 4096 bytes\n"},
-        {"three slots longer", image, image + blank_slots(2) + test::slot_of(8, 9),
+        {"ThreeSlotsLonger", image, image + blank_slots(2) + test::slot_of(8, 9),
          "channels 257-258: absent -> blank\n"
          "channel 259: absent -> 217000 1125\nlength: 4096 bytes -> 4144 bytes\n"},
-        {"three slots shorter", image + test::slot_of(8, 9) + blank_slots(1) + test::slot_of(0, 0),
+        {"ThreeSlotsShorter", image + test::slot_of(8, 9) + blank_slots(1) + test::slot_of(0, 0),
          image,
          "channel 257: 217000 1125 -> absent\nchannel 258: blank -> absent\n"
          "channel 259: 216000 0 -> absent\nlength: 4144 bytes -> 4096 bytes\n"},
-        {"grown to channel 2048", image, image + blank_slots(1791) + test::slot_of(8, 9),
+        {"GrownToChannel2048", image, image + blank_slots(1791) + test::slot_of(8, 9),
          to_2048 + "channel 2048: absent -> 217000 1125\nlength: 4096 bytes -> 32768 bytes\n"},
-        {"half of an image", image, image.substr(0, 2048),
-         [] {
-             std::string lines;
-             for (int channel = 129; channel <= 256; ++channel) {
-                 lines += "channel " + std::to_string(channel) + ": blank -> absent\n";
-             }
-             return lines + "length: 4096 bytes -> 2048 bytes\n";
-         }()},
+        {"HalfOfAnImage", image, image.substr(0, 2048),
+         blank_to_absent(129, 256) + "length: 4096 bytes -> 2048 bytes\n"},
     };
-    for (const Case& c : cases) {
-        write("old.bin", c.old_image);
-        write("new.bin", c.new_image);
-        const auto result = run({"diff", "old.bin", "new.bin"});
-        EXPECT_EQ(result.out, c.differences) << c.name;
-        EXPECT_EQ(result.err, "") << c.name;
-        EXPECT_EQ(result.status, 1) << c.name;
+    std::vector<test::ZtimageCase> cases;
+    for (const Pair& pair : pairs) {
+        cases.push_back({.name = "DiffComparesImagesOfEveryLength_" + pair.name,
+                         .files = {{"old.bin", pair.old_image}, {"new.bin", pair.new_image}},
+                         .arguments = {"diff", "old.bin", "new.bin"},
+                         .out = pair.differences,
+                         .status = 1});
     }
+    return cases;
 }
 
-// The golden cases in tests/golden/ztimage (see tests/golden/README.md): each a folder of the
-// input files, the arguments one a line, and the standard output, standard error and status the
-// run must give, compared byte for byte.
-TEST(ZtimageGolden, GivesTheOutputsKeptForEachCase)
+// The list and the image of a programmer's read-back: channel 1 placed, channel 2 at 216000 0.
+const std::string two_channels = "1 433125 145000\n2 216000 0\n";
+const std::string two_channels_image =
+    test::slot_of(1737, 1160) + test::slot_of(0, 0) + blank_slots(254);
+
+// diff ZT310.bin and a read-back, after ztprog made ZT310.bin of two_channels.
+test::ZtimageCase read_back(std::string name, std::string readback, std::string out, int status)
 {
-    std::size_t cases = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(GOLDEN_DIR) / "ztimage")) {
-        if (!entry.is_directory()) {
-            continue;
-        }
-        const fs::path& kept = entry.path();
-        SCOPED_TRACE(kept.filename().string());
-        test::ScratchDir dir;
-        for (const auto& file : fs::directory_iterator(kept)) {
-            fs::copy_file(file.path(), dir / file.path().filename().string());
-        }
-        std::vector<std::string> arguments;
-        const std::string args = test::read_file(kept / "args");
-        for (std::size_t at = 0; at < args.size();) {
-            const std::size_t lf = args.find('\n', at);
-            arguments.push_back(args.substr(at, lf - at));
-            at = lf + 1;
-        }
-        const auto result =
-            test::run_program({ZTIMAGE_PATH, arguments, dir.path(), "", {}, {}, false});
-        EXPECT_EQ(result.out, test::read_file(kept / "stdout"));
-        EXPECT_EQ(result.err, test::error_lines(test::read_file(kept / "stderr")));
-        EXPECT_EQ(std::to_string(result.status) + "\n", test::read_file(kept / "status"));
-        ++cases;
-    }
-    EXPECT_GE(cases, 8u);
+    return after_ztprog(std::move(name), two_channels, two_channels_image,
+                        {{.name = "diff ZT310.bin READBACK.bin",
+                          .files = {{"READBACK.bin", std::move(readback)}},
+                          .arguments = {"diff", "ZT310.bin", "READBACK.bin"},
+                          .out = std::move(out),
+                          .status = status}});
 }
 
 // A programmer reads back the whole chip: when every byte past the image is blank, one line
 // says so in place of a line for each blank slot, and the images agree when the image's bytes
 // do. Anything else past the end, or a read-back that is shorter, is a difference as before.
-TEST_F(Ztimage, DiffTakesAReadBackOfTheWholeChip)
+std::vector<test::ZtimageCase> read_backs_of_the_whole_chip()
 {
-    write("ZT310.prg", "1 433125 145000\n2 216000 0\n");
-    const std::string image = program();
+    const std::string image = two_channels_image;
     std::string changed = image;
     changed[16] = '\xF1';
-    struct Case {
+    const std::string name = "DiffTakesAReadBackOfTheWholeChip_";
+    return {
+        read_back(name + "8KiBBlankPastTheImage", image + blank_slots(256),
+                  "READBACK.bin: 4096 bytes past the image's end, all blank (0xFF)\n", 0),
+        read_back(name + "32KiBBlankPastTheImage", image + blank_slots(1792),
+                  "READBACK.bin: 28672 bytes past the image's end, all blank (0xFF)\n", 0),
+        read_back(name + "ASlotThatDiffersBlankPastTheImage", changed + blank_slots(256),
+                  "channel 2: 216000 0 -> 216000 125\n"
+                  "READBACK.bin: 4096 bytes past the image's end, all blank (0xFF)\n",
+                  1),
+        read_back(name + "ARecordPastTheImage", image + blank_slots(255) + test::slot_of(0, 0),
+                  "channels 257-511: absent -> blank\n"
+                  "channel 512: absent -> 216000 0\nlength: 4096 bytes -> 8192 bytes\n",
+                  1),
+        read_back(name + "ShorterThanTheImage", image.substr(0, 4080),
+                  "channel 256: blank -> absent\nlength: 4096 bytes -> 4080 bytes\n", 1),
+        // The read-back named as given; from standard input, as diagnostics name it.
+        after_ztprog(name + "FromStandardInput", two_channels, image,
+                     {{.name = "diff ZT310.bin -",
+                       .arguments = {"diff", "ZT310.bin", "-"},
+                       .input = image + blank_slots(256),
+                       .out = "<stdin>: 4096 bytes past the image's end, all blank (0xFF)\n"}}),
+        // The other way round, the image is longer: a difference.
+        after_ztprog(name + "TheOtherWayRound", two_channels, image,
+                     {{.name = "diff READBACK.bin ZT310.bin",
+                       .files = {{"READBACK.bin", image + blank_slots(256)}},
+                       .arguments = {"diff", "READBACK.bin", "ZT310.bin"},
+                       .out = blank_to_absent(257, 512) + "length: 8192 bytes -> 4096 bytes\n",
+                       .status = 1}}),
+    };
+}
+
+// A whole-chip read-back with one stray byte far past the image: the blank slots on either side
+// of it are one line each, so the one slot that matters stands out; a slot that differs inside
+// the image keeps a line of its own.
+std::vector<test::ZtimageCase> read_backs_with_a_stray_byte()
+{
+    const std::string fifteen_ff = " FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF";
+    struct Stray {
         std::string name;
-        std::string readback;
+        std::size_t stray_at; // in the read-back of 32 KiB
+        bool slot_2_changed;
         std::string out;
-        int status;
     };
-    const std::vector<Case> cases = {
-        {"8 KiB, blank past the image", image + blank_slots(256),
-         "READBACK.bin: 4096 bytes past the image's end, all blank (0xFF)\n", 0},
-        {"32 KiB, blank past the image", image + blank_slots(1792),
-         "READBACK.bin: 28672 bytes past the image's end, all blank (0xFF)\n", 0},
-        {"a slot that differs, blank past the image", changed + blank_slots(256),
+    const std::vector<Stray> strays = {
+        {"InChannel1257", 4096 + 1000 * 16, false,
+         "channels 257-1256: absent -> blank\n"
+         "channel 1257: absent -> malformed (00" +
+             fifteen_ff +
+             ")\n"
+             "channels 1258-2048: absent -> blank\n"
+             "length: 4096 bytes -> 32768 bytes\n"},
+        {"InTheFirstSlotPastTheImage", 4096, true,
          "channel 2: 216000 0 -> 216000 125\n"
-         "READBACK.bin: 4096 bytes past the image's end, all blank (0xFF)\n",
-         1},
-        {"a record past the image", image + blank_slots(255) + test::slot_of(0, 0),
-         "channels 257-511: absent -> blank\n"
-         "channel 512: absent -> 216000 0\nlength: 4096 bytes -> 8192 bytes\n",
-         1},
-        {"shorter than the image", image.substr(0, 4080),
-         "channel 256: blank -> absent\nlength: 4096 bytes -> 4080 bytes\n", 1},
+         "channel 257: absent -> malformed (00" +
+             fifteen_ff +
+             ")\n"
+             "channels 258-2048: absent -> blank\n"
+             "length: 4096 bytes -> 32768 bytes\n"},
+        {"InTheLastByte", 32767, false,
+         "channels 257-2047: absent -> blank\n"
+         "channel 2048: absent -> malformed (" +
+             fifteen_ff.substr(1) +
+             " 00)\n"
+             "length: 4096 bytes -> 32768 bytes\n"},
+        {"InChannel258", 4096 + 16 + 5, false,
+         "channel 257: absent -> blank\n"
+         "channel 258: absent -> malformed (FF FF FF FF FF 00 FF FF FF FF FF FF FF FF FF FF)\n"
+         "channels 259-2048: absent -> blank\n"
+         "length: 4096 bytes -> 32768 bytes\n"},
     };
-    write("ZT310.bin", image);
-    for (const Case& c : cases) {
-        write("READBACK.bin", c.readback);
-        const auto result = run({"diff", "ZT310.bin", "READBACK.bin"});
-        EXPECT_EQ(result.out, c.out) << c.name;
-        EXPECT_EQ(result.err, "") << c.name;
-        EXPECT_EQ(result.status, c.status) << c.name;
+    std::vector<test::ZtimageCase> cases;
+    for (const Stray& stray : strays) {
+        std::string readback = two_channels_image + blank_slots(1792);
+        readback[stray.stray_at] = '\0';
+        if (stray.slot_2_changed) {
+            readback[16] = '\xF1';
+        }
+        cases.push_back(read_back("DiffGivesAFewLinesForAReadBackWithOneStrayByte_" + stray.name,
+                                  readback, stray.out, 1));
     }
-    // The read-back named as given; from standard input, as diagnostics name it.
-    const auto from_input = run({"diff", "ZT310.bin", "-"}, image + blank_slots(256));
-    EXPECT_EQ(from_input.out, "<stdin>: 4096 bytes past the image's end, all blank (0xFF)\n");
-    EXPECT_EQ(from_input.status, 0);
-    // The other way round, the image is longer: a difference.
-    write("READBACK.bin", image + blank_slots(256));
-    const auto reversed = run({"diff", "READBACK.bin", "ZT310.bin"});
-    EXPECT_EQ(reversed.status, 1);
-    EXPECT_TRUE(reversed.out.ends_with("length: 8192 bytes -> 4096 bytes\n")) << reversed.out;
+    return cases;
 }
 
-// The last slot a list can name: its image is the longest, 32768 bytes, and list gives the line
-// from which ztprog makes it again.
-TEST_F(Ztimage, ListsChannel2048AndZtprogMakesItsImageAgain)
+// sum gives the figures a programmer shows, one a line, for a file and for standard input; the
+// values are those of zlib's crc32() and a plain sum of the bytes (tests/sum_check.py holds them
+// to Python's own on more images).
+std::vector<test::ZtimageCase> sums()
 {
-    const std::string image = test::slot_of(0, 1) + blank_slots(2046) + test::slot_of(262143, 0);
-    write("image.bin", image);
-    const auto listed = run({"list", "image.bin"});
-    EXPECT_EQ(listed.out, "1 216000 125\n2048 32983875 0\n");
-    EXPECT_EQ(listed.err, "");
-    EXPECT_EQ(listed.status, 0);
-
-    write("ZT310.prg", listed.out);
-    const std::string made = program();
-    EXPECT_EQ(made.size(), 32768u);
-    EXPECT_EQ(made, image);
-}
-
-TEST_F(Ztimage, HelpAndVersionGoToStandardOutput)
-{
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"--help"}, {"help"}, {"list", "-h"}}) {
-        const auto result = run(words);
-        EXPECT_TRUE(result.out.starts_with("ztimage: show, list, check and compare")) << result.out;
-        EXPECT_TRUE(result.out.ends_with("\n" + usage)) << result.out;
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, 0);
-    }
-    const auto result = run({"--version"});
-    EXPECT_EQ(result.out, "ztimage " ZT_VERSION "\n");
-    EXPECT_EQ(result.status, 0);
+    const std::string not_an_image =
+        ": no slot is blank or well-formed; is this a channel image?\n";
+    const std::string name = "SumGivesTheLengthTheSumAndTheCrc32_";
+    return {
+        {.name = name + "OfABlankImage",
+         .files = {{"blank.bin", blank_slots(256)}},
+         .arguments = {"sum", "blank.bin"},
+         .out = "length: 4096 bytes\nsum: F000\ncrc32: F154670A\n"},
+        {.name = name + "OfABlankImageOnStandardInput",
+         .arguments = {"sum", "-"},
+         .input = blank_slots(256),
+         .out = "length: 4096 bytes\nsum: F000\ncrc32: F154670A\n"},
+        {.name = name + "OfNoImage",
+         .files = {{"check.bin", "123456789"}},
+         .arguments = {"sum", "check.bin"},
+         .out = "length: 9 bytes\nsum: 01DD\ncrc32: CBF43926\n",
+         .err = "ztimage: check.bin" + not_an_image},
+        {.name = name + "OfTheLongestNoImageOnStandardInput",
+         .arguments = {"sum", "-"},
+         .input = std::string(32768, '\0'),
+         .out = "length: 32768 bytes\nsum: 0000\ncrc32: 011FFCA6\n",
+         .err = "ztimage: <stdin>" + not_an_image},
+        {.name = name + "RefusesAFileLongerThanAnyImage",
+         .files = {{"huge.bin", blank_slots(2048) + "\xFF"}},
+         .arguments = {"sum", "huge.bin"},
+         .err = "ztimage: huge.bin: is longer than any image (32768 bytes)\n",
+         .status = 2},
+        {.name = name + "SaysAFileIsMissing",
+         .arguments = {"sum", "missing.bin"},
+         .err = "ztimage: missing.bin: cannot read: No such file or directory\n",
+         .status = 2},
+        {.name = name + "RefusesNoImage",
+         .arguments = {"sum"},
+         .err = "ztimage: sum takes one image file\n" + usage,
+         .status = 2},
+    };
 }
 
 // The words of one roff request line of a synopsis: `.B a b` joins its words with blanks,
@@ -789,7 +866,9 @@ std::vector<std::string> manual_synopsis()
     const std::string page = test::read_file(fs::path(MAN_DIR) / "ztimage.1");
     const std::size_t begin = page.find(".SH SYNOPSIS\n");
     const std::size_t end = page.find("\n.SH ", begin + 1);
-    EXPECT_NE(begin, std::string::npos);
+    if (begin == std::string::npos) {
+        return {}; // no synopsis: no help's usage is the same
+    }
     std::vector<std::string> forms(1);
     std::size_t at = page.find('\n', begin) + 1;
     while (at < end) {
@@ -808,166 +887,122 @@ std::vector<std::string> manual_synopsis()
     return forms;
 }
 
-// The usage that the program prints is the synopsis of its manual page, form for form.
-TEST_F(Ztimage, GivesTheSynopsisOfItsManualPage)
+// The help's usage, one line for each form of the command.
+std::string usage_of(const std::vector<std::string>& forms)
 {
-    std::vector<std::string> usage_forms;
-    const auto result = run({"--help"});
-    const std::string text = result.out.substr(result.out.find("usage: "));
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t lf = text.find('\n', at);
-        std::string line = text.substr(at, lf - at);
-        at = lf + 1;
-        line.erase(0, line.find("ztimage"));
-        usage_forms.push_back(line);
+    std::string text;
+    for (const std::string& form : forms) {
+        text += (text.empty() ? "usage: " : "       ") + form + "\n";
     }
-    EXPECT_EQ(usage_forms, manual_synopsis());
-    EXPECT_EQ(usage_forms.size(), 6u);
+    return text;
 }
 
-// A whole-chip read-back with one stray byte far past the image: the blank slots on either side
-// of it are one line each, so the one slot that matters stands out; a slot that differs inside
-// the image keeps a line of its own.
-TEST_F(Ztimage, DiffGivesAFewLinesForAReadBackWithOneStrayByte)
+// The help and the version go to standard output; the usage that the help ends with is the
+// synopsis of the manual page, form for form.
+std::vector<test::ZtimageCase> helps()
 {
-    write("ZT310.prg", "1 433125 145000\n2 216000 0\n");
-    const std::string image = program();
-    write("ZT310.bin", image);
-    const std::string fifteen_ff = " FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF";
-    struct Case {
-        std::string name;
-        std::size_t stray_at; // in the read-back of 32 KiB
-        bool slot_2_changed;
-        std::string out;
-    };
-    const std::vector<Case> cases = {
-        {"in channel 1257", 4096 + 1000 * 16, false,
-         "channels 257-1256: absent -> blank\n"
-         "channel 1257: absent -> malformed (00" +
-             fifteen_ff +
-             ")\n"
-             "channels 1258-2048: absent -> blank\n"
-             "length: 4096 bytes -> 32768 bytes\n"},
-        {"in the first slot past the image", 4096, true,
-         "channel 2: 216000 0 -> 216000 125\n"
-         "channel 257: absent -> malformed (00" +
-             fifteen_ff +
-             ")\n"
-             "channels 258-2048: absent -> blank\n"
-             "length: 4096 bytes -> 32768 bytes\n"},
-        {"in the last byte", 32767, false,
-         "channels 257-2047: absent -> blank\n"
-         "channel 2048: absent -> malformed (" +
-             fifteen_ff.substr(1) +
-             " 00)\n"
-             "length: 4096 bytes -> 32768 bytes\n"},
-        {"in channel 258", 4096 + 16 + 5, false,
-         "channel 257: absent -> blank\n"
-         "channel 258: absent -> malformed (FF FF FF FF FF 00 FF FF FF FF FF FF FF FF FF FF)\n"
-         "channels 259-2048: absent -> blank\n"
-         "length: 4096 bytes -> 32768 bytes\n"},
-    };
-    for (const Case& c : cases) {
-        std::string readback = image + blank_slots(1792);
-        readback[c.stray_at] = '\0';
-        if (c.slot_2_changed) {
-            readback[16] = '\xF1';
+    std::vector<test::ZtimageCase> cases;
+    for (const auto& [name, words] : {std::pair{"Help", std::vector<std::string>{"help"}},
+                                      std::pair{"ListH", std::vector<std::string>{"list", "-h"}}}) {
+        cases.push_back({.name = std::string("HelpAndVersionGoToStandardOutput_") + name,
+                         .arguments = words,
+                         .out = help_words + usage});
+    }
+    cases.push_back({.name = "HelpAndVersionGoToStandardOutput_Version",
+                     .arguments = {"--version"},
+                     .out = "ztimage " ZT_VERSION "\n"});
+    cases.push_back({.name = "GivesTheSynopsisOfItsManualPage",
+                     .arguments = {"--help"},
+                     .out = help_words + usage_of(manual_synopsis())});
+    return cases;
+}
+
+// The golden cases in tests/golden/ztimage (see tests/golden/README.md): each a folder of the
+// input files, the arguments one a line, and the standard output, standard error and status the
+// run must give, compared byte for byte.
+std::vector<fs::path> golden_folders()
+{
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(fs::path(GOLDEN_DIR) / "ztimage")) {
+        if (entry.is_directory()) {
+            folders.push_back(entry.path());
         }
-        write("READBACK.bin", readback);
-        const auto result = run({"diff", "ZT310.bin", "READBACK.bin"});
-        EXPECT_EQ(result.out, c.out) << c.name;
-        EXPECT_EQ(result.err, "") << c.name;
-        EXPECT_EQ(result.status, 1) << c.name;
     }
+    std::sort(folders.begin(), folders.end());
+    return folders;
 }
 
-// sum gives the figures a programmer shows, one a line, for a file and for standard input; the
-// values are those of zlib's crc32() and a plain sum of the bytes (tests/sum_check.py holds them
-// to Python's own on more images).
-TEST_F(Ztimage, SumGivesTheLengthTheSumAndTheCrc32)
+std::vector<test::ZtimageCase> golden_runs()
 {
-    write("blank.bin", blank_slots(256));
-    write("check.bin", "123456789");
-    write("huge.bin", blank_slots(2048) + "\xFF");
-    struct Case {
-        std::vector<std::string> words;
-        std::string input;
-        std::string out;
-        std::string err;
-        int status;
-    };
-    const std::string not_an_image =
-        ": no slot is blank or well-formed; is this a channel image?\n";
-    const std::vector<Case> cases = {
-        {{"sum", "blank.bin"}, "", "length: 4096 bytes\nsum: F000\ncrc32: F154670A\n", "", 0},
-        {{"sum", "-"}, blank_slots(256), "length: 4096 bytes\nsum: F000\ncrc32: F154670A\n", "", 0},
-        {{"sum", "check.bin"},
-         "",
-         "length: 9 bytes\nsum: 01DD\ncrc32: CBF43926\n",
-         "ztimage: check.bin" + not_an_image,
-         0},
-        {{"sum", "-"},
-         std::string(32768, '\0'),
-         "length: 32768 bytes\nsum: 0000\ncrc32: 011FFCA6\n",
-         "ztimage: <stdin>" + not_an_image,
-         0},
-        {{"sum", "huge.bin"},
-         "",
-         "",
-         "ztimage: huge.bin: is longer than any image (32768 bytes)\n",
-         2},
-        {{"sum", "missing.bin"},
-         "",
-         "",
-         "ztimage: missing.bin: cannot read: No such file or directory\n",
-         2},
-        {{"sum"}, "", "", "ztimage: sum takes one image file\n" + usage, 2},
-    };
-    for (const Case& c : cases) {
-        const auto result = run(c.words, c.input);
-        const std::string where = c.words.size() > 1 ? c.words[1] : c.words[0];
-        EXPECT_EQ(result.out, c.out) << where;
-        EXPECT_EQ(result.err, test::error_lines(c.err)) << where;
-        EXPECT_EQ(result.status, c.status) << where;
+    std::vector<test::ZtimageCase> cases;
+    for (const fs::path& kept : golden_folders()) {
+        test::ZtimageCase run{.name = "Golden_" + kept.filename().string()};
+        for (const auto& file : fs::directory_iterator(kept)) {
+            run.files.emplace_back(file.path().filename().string(), test::read_file(file.path()));
+        }
+        const std::string args = test::read_file(kept / "args");
+        for (std::size_t at = 0; at < args.size();) {
+            const std::size_t lf = args.find('\n', at);
+            run.arguments.push_back(args.substr(at, lf - at));
+            at = lf + 1;
+        }
+        run.out = test::read_file(kept / "stdout");
+        run.err = test::read_file(kept / "stderr");
+        run.status = std::stoi(test::read_file(kept / "status"));
+        cases.push_back(std::move(run));
     }
+    return cases;
 }
 
-// How check tells the end of a list, as ztprog ends it: nothing behind a byte 26 counts, a last
-// line that begins with a channel drops it, and a list saved as UTF-16 or with a byte-order mark
-// gets ztprog's own advice; the status follows the worst finding.
-TEST_F(Ztimage, CheckTellsTheEndOfAListAsZtprogEndsIt)
+// Every case: the single runs, then the cases of more runs or of prepared files.
+const std::vector<test::ZtimageCase>& every_case()
 {
-    struct Case {
-        std::string list;
-        std::string out;
-        int status;
-    };
-    const std::vector<Case> cases = {
-        {std::string("1 433125 145000\n\n\x1a x\n"), "1 entry, 0 errors, 0 warnings\n", 0},
-        {"1 433125 145000\n2 5\n",
-         "L.prg:2: error: the list ends early at this line: fewer than three numbers; channel 2 on "
-         "it is not programmed\n1 entry, 1 error, 0 warnings\n",
-         1},
-        {"1 433125 145000\n; the end\n",
-         "L.prg:2: note: the list ends at this line: not a number where one must begin\n"
-         "1 entry, 0 errors, 0 warnings\n",
-         0},
-        {std::string("\xFF\xFE"
-                     "1\0 \0",
-                     6),
-         "L.prg:1: warning: this line ends the list before its first entry: not a number where "
-         "one must begin\nL.prg:1: error: this list is saved as UTF-16 text, which ztprog cannot "
-         "read; save it as plain text (ANSI, or UTF-8 without a byte-order mark)\n"
-         "0 entries, 1 error, 1 warning\n",
-         1},
-    };
-    for (const Case& c : cases) {
-        write("L.prg", c.list);
-        const auto result = run({"check", "L.prg"});
-        EXPECT_EQ(result.out, c.out) << test::hex(c.list);
-        EXPECT_EQ(result.err, "") << test::hex(c.list);
-        EXPECT_EQ(result.status, c.status) << test::hex(c.list);
+    static const std::vector<test::ZtimageCase> cases = [] {
+        std::vector<test::ZtimageCase> all = ztimage_cases();
+        for (auto group : {round_trips(), checks(), last_slots_of_one_byte(),
+                           diffs_of_every_length(), read_backs_of_the_whole_chip(),
+                           read_backs_with_a_stray_byte(), sums(), helps(), golden_runs()}) {
+            std::move(group.begin(), group.end(), std::back_inserter(all));
+        }
+        all.push_back(diff_of_ztprogs_images());
+        all.push_back(diff_through_a_pipe());
+        return all;
+    }();
+    return cases;
+}
+
+class ZtimageRuns : public ::testing::TestWithParam<test::ZtimageCase> {};
+
+TEST_P(ZtimageRuns, PrintsAndEndsAsTheCaseSays)
+{
+    test::expect_run(GetParam());
+}
+
+// A case is named by its own name.
+std::string case_name(const ::testing::TestParamInfo<test::ZtimageCase>& run)
+{
+    return run.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZtimageRuns, ::testing::ValuesIn(test::runs_here(every_case())),
+                         case_name);
+
+// Each golden case keeps its status as a number and a line end, and there are as many cases as
+// tests/golden/README.md tells of.
+TEST(ZtimageGolden, KeepsEachCaseWithItsStatus)
+{
+    const std::vector<fs::path> folders = golden_folders();
+    for (const fs::path& kept : folders) {
+        const std::string status = test::read_file(kept / "status");
+        EXPECT_EQ(std::to_string(std::stoi(status)) + "\n", status) << kept.filename();
     }
+    EXPECT_GE(folders.size(), 8u);
+}
+
+// The manual page's synopsis has a form for each way to run the command.
+TEST(ZtimageManual, GivesSixFormsInItsSynopsis)
+{
+    EXPECT_EQ(manual_synopsis().size(), 6u);
 }
 
 } // namespace

@@ -1,29 +1,20 @@
 // Opening files on a POSIX system (and in the browser, whose C library is one); the calls on
-// descriptors are platform/descriptor_io.cpp's.
+// descriptors, and the refusal of a directory opened for reading, are platform/descriptor_io.cpp's.
 #include "platform/file_io.hpp"
+#include "platform/descriptor_io.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <utility>
 
 namespace zt {
 
 File File::open_for_reading(const char* name)
 {
     File file(::open(name, O_RDONLY));
-    struct stat info {};
     if (!file.valid()) {
         return file;
     }
-    if (::fstat(file.fd(), &info) != 0) {
-        const int reason = errno;
-        file.close();
-        errno = reason;
-    } else if (S_ISDIR(info.st_mode)) {
-        file.close();
-        errno = EISDIR;
-    }
-    return file;
+    return refused_if_directory(std::move(file));
 }
 
 File File::open_for_update(const char* name)

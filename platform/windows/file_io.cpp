@@ -1,6 +1,7 @@
 // Opening files on Windows, through the C runtime's POSIX-like calls (MinGW-w64), and its binary
 // mode; the calls on descriptors are platform/descriptor_io.cpp's.
 #include "platform/file_io.hpp"
+#include "platform/descriptor_io.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -28,19 +29,10 @@ File failed_open(File file, const char* name)
 File File::open_for_reading(const char* name)
 {
     File file(::open(name, O_RDONLY | O_BINARY));
-    struct stat info {};
     if (!file.valid()) {
         return failed_open(std::move(file), name);
     }
-    if (::fstat(file.fd(), &info) != 0) {
-        const int reason = errno;
-        file.close();
-        errno = reason;
-    } else if (S_ISDIR(info.st_mode)) {
-        file.close();
-        errno = EISDIR;
-    }
-    return file;
+    return refused_if_directory(std::move(file));
 }
 
 File File::open_for_update(const char* name)
