@@ -158,6 +158,9 @@ std::string cell_problem(const RowCells& cells, std::size_t cell)
 
 void ListDocument::assign(std::string text)
 {
+    identity_.renew();
+    changes_ = 0;
+    splices_.clear();
     text_ = std::move(text);
     const std::size_t lf = text_.find('\n');
     line_end_ = lf != std::string::npos && lf != 0 && text_[lf - 1] == '\r' ? "\r\n" : "\n";
@@ -224,6 +227,11 @@ RowsChange ListDocument::apply(RowsChange change)
     typed_.insert(typed_.erase(first, last), rows.typed.begin(), rows.typed.end());
     find_rows();
     typed_.resize(starts_.size()); // a run always holds as many rows as its cells say
+    if (splices_.size() == kept_splices) {
+        splices_.erase(splices_.begin(), splices_.begin() + kept_splices / 2);
+    }
+    splices_.push_back({at, count, undo.count});
+    ++changes_;
     return undo;
 }
 
@@ -317,6 +325,14 @@ RowsChange ListDocument::move_rows(std::size_t first, std::size_t count, std::si
         add(first, first + count);
     }
     return apply({begin, end - begin, std::move(run)});
+}
+
+std::optional<std::span<const RowSplice>> ListDocument::splices_since(std::uint64_t from) const
+{
+    if (from > changes_ || changes_ - from > splices_.size()) {
+        return std::nullopt;
+    }
+    return std::span<const RowSplice>(splices_).last(static_cast<std::size_t>(changes_ - from));
 }
 
 std::size_t ListDocument::begin_of(std::size_t index) const
