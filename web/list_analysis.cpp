@@ -98,24 +98,38 @@ ListAnalysis::ListAnalysis() : reader_(std::make_unique<ChannelListReader>()) {}
 void ListAnalysis::update(const ListDocument& list, std::string_view list_name,
                           std::string_view model)
 {
-    follow(list);
+    std::optional<ReplacedRow> replaced = follow(list);
     list_name_ = list_name;
     const Model chosen = model_named(model).value_or(models.front());
-    cross_entries(list);
+    if (!crossed_ || (replaced && (replaced->row == nothing_replaced ||
+                                   !cross_one_row(list, replaced->row, replaced->before)))) {
+        cross_entries(list);
+    }
     read_end(list, static_cast<std::size_t>(entries) - (entries != 0 && rows_[entries - 1].ends),
              chosen);
     finish(list, chosen);
 }
 
 // Splices the readings as the list's changes spliced its rows; reads nothing. A list it cannot
-// follow (another list, or changes no longer kept) is read anew.
-void ListAnalysis::follow(const ListDocument& list)
+// follow (another list, or changes no longer kept) is read anew. Gives nothing when no row
+// changed; the row and its reading before, when one row alone was replaced; else a row of
+// nothing_replaced.
+std::optional<ListAnalysis::ReplacedRow> ListAnalysis::follow(const ListDocument& list)
 {
     std::optional<std::span<const RowSplice>> splices;
     if (list.identity() == identity_) {
         splices = list.splices_since(changes_);
     }
     bool followed = splices.has_value();
+    std::optional<ReplacedRow> replaced;
+    if (followed && !splices->empty()) {
+        replaced = ReplacedRow{};
+        const RowSplice& one = splices->front();
+        if (splices->size() == 1 && one.removed == 1 && one.inserted == 1 &&
+            one.at < rows_.size()) {
+            replaced = ReplacedRow{one.at, std::move(rows_[one.at])};
+        }
+    }
     for (const RowSplice& splice : splices.value_or(std::span<const RowSplice>())) {
         if (splice.at + splice.removed > rows_.size()) {
             followed = false;
@@ -132,9 +146,11 @@ void ListAnalysis::follow(const ListDocument& list)
     }
     if (!followed || rows_.size() != list.row_count()) {
         rows_.assign(list.row_count(), RowReading{});
+        crossed_ = false;
     }
     identity_ = list.identity();
     changes_ = list.changes();
+    return replaced;
 }
 
 RowReading& ListAnalysis::reading(const ListDocument& list, std::size_t row)
@@ -155,13 +171,13 @@ void ListAnalysis::cross_entries(const ListDocument& list)
     ChannelsGiven given;
     last_line_.assign(highest_channel + 1, 0);
     replaced_.assign(highest_channel + 1, 0);
-    row_flags.assign(rows, row_flag::unread);
+    cross_flags_.assign(rows, row_flag::unread);
     again_.clear();
     first_diagnostic_.assign(1, 0);
     without_slot_.clear();
     entries = 0;
-    errors = 0;
-    warnings_ = 0;
+    entry_errors_ = 0;
+    entry_warnings_ = 0;
     for (std::size_t row = 0; row < rows; ++row) {
         const RowReading& r = reading(list, row);
         if (!r.entry) {
@@ -171,10 +187,10 @@ void ListAnalysis::cross_entries(const ListDocument& list)
         const std::uint64_t replaced = given.give(r.channel, line);
         std::uint8_t flags = with_severity(row_flag::entry, r.worst);
         if (replaced != 0) {
-            row_flags[static_cast<std::size_t>(replaced - 1)] |= row_flag::replaced;
+            cross_flags_[static_cast<std::size_t>(replaced - 1)] |= row_flag::replaced;
             flags = with_severity(flags, again_worst);
         }
-        row_flags[row] = flags;
+        cross_flags_[row] = flags;
         if (has_slot(r.channel)) {
             const auto channel = static_cast<std::size_t>(r.channel);
             replaced_[channel] += replaced != 0 ? 1u : 0u;
@@ -185,13 +201,48 @@ void ListAnalysis::cross_entries(const ListDocument& list)
         again_.push_back(replaced);
         first_diagnostic_.push_back(first_diagnostic_.back() + r.findings.size() +
                                     (replaced != 0 ? 1u : 0u));
-        errors += r.errors;
-        warnings_ += r.warnings + (replaced != 0 ? 1u : 0u);
+        entry_errors_ += r.errors;
+        entry_warnings_ += r.warnings + (replaced != 0 ? 1u : 0u);
         ++entries;
         if (r.ends) {
             break;
         }
     }
+    crossed_ = true;
+}
+
+// What crosses lines after an entry row was replaced by one that gives the same channel and
+// ends nothing, as before: only its own findings changed. False, changing nothing, when that
+// is not so.
+bool ListAnalysis::cross_one_row(const ListDocument& list, std::size_t row,
+                                 const RowReading& before)
+{
+    if (row >= again_.size() || !before.read || !before.entry || before.ends) {
+        return false;
+    }
+    const RowReading& now = reading(list, row);
+    if (!now.entry || now.ends || now.channel != before.channel) {
+        return false;
+    }
+    if (now.findings.size() != before.findings.size()) {
+        const std::size_t more = now.findings.size();
+        const std::size_t fewer = before.findings.size();
+        for (auto at = first_diagnostic_.begin() + static_cast<std::ptrdiff_t>(row + 1);
+             at != first_diagnostic_.end(); ++at) {
+            *at = *at + more - fewer;
+        }
+    }
+    entry_errors_ = entry_errors_ + now.errors - before.errors;
+    entry_warnings_ = entry_warnings_ + now.warnings - before.warnings;
+    std::uint8_t flags = with_severity(
+        static_cast<std::uint8_t>(row_flag::entry | (cross_flags_[row] & row_flag::replaced)),
+        now.worst);
+    if (again_[row] != 0) {
+        flags =
+            with_severity(flags, worst_of(finding_kind_row(FindingKind::channel_again).severity));
+    }
+    cross_flags_[row] = flags;
+    return true;
 }
 
 void ListAnalysis::read_end(const ListDocument& list, std::size_t tail_row, const Model& model)
@@ -219,8 +270,8 @@ void ListAnalysis::read_end(const ListDocument& list, std::size_t tail_row, cons
     ListCheck check(keep);
     check.take_entries(entries, entries, entries == 0 || rows_[entries - 1].remark_empty);
     check.check_end(*reader_, ending);
-    errors += check.outcome().counts.errors;
-    warnings_ += check.outcome().counts.warnings;
+    errors = entry_errors_ + check.outcome().counts.errors;
+    warnings_ = entry_warnings_ + check.outcome().counts.warnings;
 
     MemorySource again(tail); // ztprog's own look behind the end, as far as it looks
     open_tail(again);
@@ -237,6 +288,7 @@ void ListAnalysis::read_end(const ListDocument& list, std::size_t tail_row, cons
 
 void ListAnalysis::finish(const ListDocument& list, const Model& model)
 {
+    row_flags = cross_flags_;
     // The line that ended the list, unless the text ran out, or a byte 26 cut it behind the
     // last entry's numbers.
     const bool cut_behind_last_entry =

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -124,10 +125,17 @@ public:
     std::vector<SlotView> slots;         // one per slot of the image
 
 private:
-    void follow(const ListDocument& list);
+    static constexpr std::size_t nothing_replaced = std::numeric_limits<std::size_t>::max();
+    struct ReplacedRow {
+        std::size_t row = nothing_replaced;
+        RowReading before;
+    };
+
+    std::optional<ReplacedRow> follow(const ListDocument& list);
     RowReading& reading(const ListDocument& list, std::size_t row);
     // The entries: the rows read as entries, from the first, and what crosses them.
     void cross_entries(const ListDocument& list);
+    bool cross_one_row(const ListDocument& list, std::size_t row, const RowReading& before);
     // The end of the list, read from `tail_row` on (where the rows read as entries stop).
     void read_end(const ListDocument& list, std::size_t tail_row, const Model& model);
     void finish(const ListDocument& list, const Model& model);
@@ -139,8 +147,13 @@ private:
     std::uint64_t rows_read_ = 0;
     std::string list_name_;
 
-    // Of the last update: for each entry row, the line whose entry it replaces (or 0); where
+    // Of the last update (when crossed_): the rows' flags before the end's findings; the entry
+    // rows' counts; for each entry row, the line whose entry it replaces (or 0); where
     // each entry row's diagnostics begin among all of them; the findings of the end.
+    bool crossed_ = false;
+    std::vector<std::uint8_t> cross_flags_;
+    std::uint64_t entry_errors_ = 0;
+    std::uint64_t entry_warnings_ = 0;
     std::vector<std::uint64_t> again_;
     std::vector<std::size_t> first_diagnostic_;
     std::vector<Finding> end_findings_;

@@ -190,6 +190,10 @@ private:
     // Where row `index` begins; the end of the text for row_count().
     [[nodiscard]] std::size_t begin_of(std::size_t index) const;
     void find_rows();
+    // The same after the rows [at, at + count), which began at `begin` and held `replaced` bytes,
+    // became the `size` bytes from `begin`.
+    void find_rows(std::size_t at, std::size_t count, std::size_t begin, std::size_t size,
+                   std::size_t replaced);
 
     std::string text_;
     std::vector<std::size_t> starts_; // where each row begins in text_
