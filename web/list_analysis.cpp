@@ -105,8 +105,8 @@ void ListAnalysis::update(const ListDocument& list, std::string_view list_name,
                                    !cross_one_row(list, replaced->row, replaced->before)))) {
         cross_entries(list);
     }
-    read_end(list, static_cast<std::size_t>(entries) - (entries != 0 && rows_[entries - 1].ends),
-             chosen);
+    const auto entry_rows = static_cast<std::size_t>(entries);
+    read_end(list, entry_rows - (entry_rows != 0 && rows_[entry_rows - 1].ends), chosen);
     finish(list, chosen);
 }
 
@@ -268,7 +268,8 @@ void ListAnalysis::read_end(const ListDocument& list, std::size_t tail_row, cons
     end_findings_.clear();
     const auto keep = [this](const Finding& finding) { end_findings_.push_back(finding); };
     ListCheck check(keep);
-    check.take_entries(entries, entries, entries == 0 || rows_[entries - 1].remark_empty);
+    const auto entry_rows = static_cast<std::size_t>(entries);
+    check.take_entries(entries, entries, entry_rows == 0 || rows_[entry_rows - 1].remark_empty);
     check.check_end(*reader_, ending);
     errors = entry_errors_ + check.outcome().counts.errors;
     warnings_ = entry_warnings_ + check.outcome().counts.warnings;
