@@ -166,9 +166,9 @@ RowReading& ListAnalysis::reading(const ListDocument& list, std::size_t row)
 void ListAnalysis::cross_entries(const ListDocument& list)
 {
     const std::size_t rows = list.row_count();
-    const std::uint8_t again_worst =
-        worst_of(finding_kind_row(FindingKind::channel_again).severity);
+    again_worst_ = worst_of(finding_kind_row(FindingKind::channel_again).severity);
     ChannelsGiven given;
+    channel_of_.clear();
     last_line_.assign(highest_channel + 1, 0);
     replaced_.assign(highest_channel + 1, 0);
     cross_flags_.assign(rows, row_flag::unread);
@@ -188,9 +188,10 @@ void ListAnalysis::cross_entries(const ListDocument& list)
         std::uint8_t flags = with_severity(row_flag::entry, r.worst);
         if (replaced != 0) {
             cross_flags_[static_cast<std::size_t>(replaced - 1)] |= row_flag::replaced;
-            flags = with_severity(flags, again_worst);
+            flags = with_severity(flags, again_worst_);
         }
         cross_flags_[row] = flags;
+        channel_of_.push_back(r.channel);
         if (has_slot(r.channel)) {
             const auto channel = static_cast<std::size_t>(r.channel);
             replaced_[channel] += replaced != 0 ? 1u : 0u;
@@ -211,9 +212,10 @@ void ListAnalysis::cross_entries(const ListDocument& list)
     crossed_ = true;
 }
 
-// What crosses lines after an entry row was replaced by one that gives the same channel and
-// ends nothing, as before: only its own findings changed. False, changing nothing, when that
-// is not so.
+// What crosses lines after an entry row was replaced by another entry that ends nothing, as
+// before: its own findings, and, when it gives another channel (both with a slot), the lines
+// that give the old channel or the new one just before and after it. False, changing nothing,
+// when that is not so.
 bool ListAnalysis::cross_one_row(const ListDocument& list, std::size_t row,
                                  const RowReading& before)
 {
@@ -221,28 +223,103 @@ bool ListAnalysis::cross_one_row(const ListDocument& list, std::size_t row,
         return false;
     }
     const RowReading& now = reading(list, row);
-    if (!now.entry || now.ends || now.channel != before.channel) {
+    const std::int16_t was = before.channel;
+    const std::int16_t is = now.channel;
+    if (!now.entry || now.ends || (is != was && (!has_slot(was) || !has_slot(is)))) {
         return false;
     }
-    if (now.findings.size() != before.findings.size()) {
-        const std::size_t more = now.findings.size();
-        const std::size_t fewer = before.findings.size();
+    // How many diagnostics a row has: its own, and one for a channel given again.
+    const auto count_of = [this](std::size_t r, std::size_t own) {
+        return own + (again_[r] != 0 ? 1u : 0u);
+    };
+    const auto shift = [this](std::size_t r, std::size_t more, std::size_t fewer) {
+        if (more != fewer) {
+            entry_warnings_ = entry_warnings_ + more - fewer; // only channels given again move
+            for (auto at = first_diagnostic_.begin() + static_cast<std::ptrdiff_t>(r + 1);
+                 at != first_diagnostic_.end(); ++at) {
+                *at = *at + more - fewer;
+            }
+        }
+    };
+    const std::size_t before_count = count_of(row, before.findings.size());
+    std::size_t changed[4] = {row, row, row, row}; // the rows whose flags are made again
+    if (is != was) {
+        const auto earlier = [this, row](std::int16_t channel) {
+            const auto at = std::find(channel_of_.rbegin() +
+                                          static_cast<std::ptrdiff_t>(channel_of_.size() - row),
+                                      channel_of_.rend(), channel);
+            return static_cast<std::size_t>(channel_of_.rend() - at); // row + 1, or 0 for none
+        };
+        const auto later = [this, row](std::int16_t channel) {
+            const auto at = std::find(channel_of_.begin() + static_cast<std::ptrdiff_t>(row + 1),
+                                      channel_of_.end(), channel);
+            return static_cast<std::size_t>(at - channel_of_.begin()); // channel_of_.size(): none
+        };
+        const std::size_t none = channel_of_.size();
+        const std::size_t was_before = earlier(was); // lines, 0 for none
+        const std::size_t was_after = later(was);    // rows, `none` for none
+        const std::size_t is_before = earlier(is);
+        const std::size_t is_after = later(is);
+        const auto was_index = static_cast<std::size_t>(was);
+        const auto is_index = static_cast<std::size_t>(is);
+        channel_of_[row] = is;
+        replaced_[was_index] -= was_before != 0 || was_after != none ? 1u : 0u;
+        replaced_[is_index] += is_before != 0 || is_after != none ? 1u : 0u;
+        if (was_after == none) {
+            last_line_[was_index] = was_before;
+        }
+        if (is_after == none) {
+            last_line_[is_index] = row + 1;
+        }
+        if (was_after != none) {
+            const std::size_t own = rows_[was_after].findings.size();
+            const std::size_t old = count_of(was_after, own);
+            again_[was_after] = was_before;
+            shift(was_after, count_of(was_after, own), old);
+            changed[0] = was_after;
+        }
+        if (is_after != none) {
+            const std::size_t own = rows_[is_after].findings.size();
+            const std::size_t old = count_of(is_after, own);
+            again_[is_after] = row + 1;
+            shift(is_after, count_of(is_after, own), old);
+            changed[1] = is_after;
+        }
+        again_[row] = is_before;
+        set_replaced(was_before, was_after != none);
+        set_replaced(is_before, true);
+        set_replaced(row + 1, is_after != none);
+    }
+    const std::size_t now_count = count_of(row, now.findings.size());
+    if (now_count != before_count) {
         for (auto at = first_diagnostic_.begin() + static_cast<std::ptrdiff_t>(row + 1);
              at != first_diagnostic_.end(); ++at) {
-            *at = *at + more - fewer;
+            *at = *at + now_count - before_count;
         }
     }
     entry_errors_ = entry_errors_ + now.errors - before.errors;
-    entry_warnings_ = entry_warnings_ + now.warnings - before.warnings;
-    std::uint8_t flags = with_severity(
-        static_cast<std::uint8_t>(row_flag::entry | (cross_flags_[row] & row_flag::replaced)),
-        now.worst);
-    if (again_[row] != 0) {
-        flags =
-            with_severity(flags, worst_of(finding_kind_row(FindingKind::channel_again).severity));
+    entry_warnings_ = entry_warnings_ + now.warnings - before.warnings +
+                      (again_[row] != 0 ? 1u : 0u) - (before_count - before.findings.size());
+    for (const std::size_t r : changed) {
+        const std::uint8_t again = again_[r] != 0 ? again_worst_ : 0;
+        cross_flags_[r] = with_severity(
+            with_severity(
+                static_cast<std::uint8_t>(row_flag::entry | (cross_flags_[r] & row_flag::replaced)),
+                rows_[r].worst),
+            again);
     }
-    cross_flags_[row] = flags;
     return true;
+}
+
+// The entry on `line` (counted from 1; 0 for none) is replaced by a later line, or not.
+void ListAnalysis::set_replaced(std::size_t line, bool replaced)
+{
+    if (line == 0) {
+        return;
+    }
+    std::uint8_t& flags = cross_flags_[line - 1];
+    flags = static_cast<std::uint8_t>(replaced ? flags | row_flag::replaced
+                                               : flags & ~row_flag::replaced);
 }
 
 void ListAnalysis::read_end(const ListDocument& list, std::size_t tail_row, const Model& model)

@@ -136,6 +136,7 @@ private:
     // The entries: the rows read as entries, from the first, and what crosses them.
     void cross_entries(const ListDocument& list);
     bool cross_one_row(const ListDocument& list, std::size_t row, const RowReading& before);
+    void set_replaced(std::size_t line, bool replaced);
     // The end of the list, read from `tail_row` on (where the rows read as entries stop).
     void read_end(const ListDocument& list, std::size_t tail_row, const Model& model);
     void finish(const ListDocument& list, const Model& model);
@@ -155,6 +156,8 @@ private:
     std::uint64_t entry_errors_ = 0;
     std::uint64_t entry_warnings_ = 0;
     std::vector<std::uint64_t> again_;
+    std::vector<std::int16_t> channel_of_; // each entry row's channel
+    std::uint8_t again_worst_ = 0;         // the flags' severity of a channel given again
     std::vector<std::size_t> first_diagnostic_;
     std::vector<Finding> end_findings_;
     std::vector<std::int16_t> without_slot_; // the channels of the entries without a slot

@@ -65,10 +65,11 @@ const std::vector<std::string> line_shapes{
     "1\0 \0",
 };
 
-std::string random_line(std::mt19937& random)
+std::string random_line(std::mt19937& random, std::size_t plain_entries = 12)
 {
-    // Entries most of the time, so that the list often runs on past a few lines.
-    std::uniform_int_distribution<std::size_t> pick(0, line_shapes.size() + 12);
+    // Plain entries `plain_entries` times in as many more than there are shapes, so that the
+    // list often runs on past a few lines.
+    std::uniform_int_distribution<std::size_t> pick(0, line_shapes.size() + plain_entries);
     const std::size_t i = pick(random);
     if (i < line_shapes.size()) {
         return line_shapes[i];
@@ -81,10 +82,11 @@ std::string random_list(std::mt19937& random)
 {
     std::uniform_int_distribution<int> lines(0, 24);
     const bool crlf = random() % 4 == 0;
+    const std::size_t plain_entries = random() % 2 == 0 ? 12 : 200;
     std::string text;
     const int count = lines(random);
     for (int i = 0; i < count; ++i) {
-        text += random_line(random);
+        text += random_line(random, plain_entries);
         text += crlf ? "\r\n" : "\n";
     }
     if (!text.empty() && random() % 3 == 0) { // a last line without its line end
@@ -249,6 +251,21 @@ std::string random_cell(std::mt19937& random)
     return texts[random() % texts.size()];
 }
 
+// A number typed into an entry's cell, mostly one that keeps it an entry.
+void random_number_edit(PageSession& session, std::mt19937& random, std::string& what)
+{
+    static const std::vector<std::string> channels{"1", "2",   "3",    "4", "5",    "6",
+                                                   "7", "300", "2048", "0", "3000", "65537"};
+    static const std::vector<std::string> values{"433125", "433126", "145000", "-1", "9x"};
+    const std::size_t rows = session.editor().document().row_count();
+    const std::size_t row = rows == 0 ? 0 : random() % rows;
+    const std::size_t cell = random() % 3 == 0 ? 1 + random() % 2 : 0;
+    const std::string& text =
+        cell == 0 ? channels[random() % channels.size()] : values[random() % values.size()];
+    what = "set_cell " + std::to_string(row) + " " + std::to_string(cell) + " " + text;
+    session.set_cell(session.editor().list_number(), row, cell, text, random() % 2 == 0);
+}
+
 // One random edit of the session's list, as the page makes it.
 void random_edit(PageSession& session, std::mt19937& random, std::string& what)
 {
@@ -257,14 +274,18 @@ void random_edit(PageSession& session, std::mt19937& random, std::string& what)
     const auto row = [&](std::size_t more) {
         return rows + more == 0 ? 0 : static_cast<std::size_t>(random() % (rows + more));
     };
-    switch (random() % 13) {
+    switch (random() % 14) {
     case 0:
     case 1:
     case 2:
     case 3: {
-        const std::size_t r = row(0);
+        // Among the first rows half the time, which are mostly entries.
+        const std::size_t r =
+            random() % 2 == 0 ? row(0) % 8 % std::max<std::size_t>(rows, 1) : row(0);
         const std::size_t cell = random() % cell_count;
-        const std::string text = random_cell(random);
+        // A channel cell is mostly typed another channel with a slot, as in a list being made.
+        const std::string text = cell == 0 && random() % 3 != 0 ? std::to_string(1 + random() % 12)
+                                                                : random_cell(random);
         what = "set_cell " + std::to_string(r) + " " + std::to_string(cell);
         session.set_cell(list, r, cell, text, random() % 3 == 0);
         break;
@@ -319,6 +340,9 @@ void random_edit(PageSession& session, std::mt19937& random, std::string& what)
         what = "redo";
         session.redo();
         break;
+    case 12:
+        random_number_edit(session, random, what);
+        break;
     default:
         what = "set_model";
         session.set_model(random() % 2 == 0 ? "ZT310" : "ZT870");
@@ -328,11 +352,20 @@ void random_edit(PageSession& session, std::mt19937& random, std::string& what)
 
 TEST(ListAnalysis, KeptFromEditToEditIsTheAnalysisMadeAfresh)
 {
-    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    // Lists of lines of every shape and edits of every kind, then lists of entries alone and
+    // numbers typed into their cells, the channel given on the line changed among them.
+    for (std::uint32_t seed = 1; seed <= 120; ++seed) {
         std::mt19937 random(seed);
+        const bool entries_alone = seed > 80;
         PageSession session;
-        if (seed % 5 == 0) {
+        if (seed % 5 == 0 && !entries_alone) {
             session.new_list();
+        } else if (entries_alone) {
+            std::string text;
+            for (int i = 0; i < 30; ++i) {
+                text += random_line(random, 1'000'000) + "\n";
+            }
+            session.open_list(text, "ZT310.prg", false);
         } else {
             session.open_list(random_list(random), "ZT310.prg", false);
         }
@@ -342,7 +375,11 @@ TEST(ListAnalysis, KeptFromEditToEditIsTheAnalysisMadeAfresh)
         take_slots(summary, slots);
         for (int step = 0; step < 40; ++step) {
             std::string what;
-            random_edit(session, random, what);
+            if (entries_alone) {
+                random_number_edit(session, random, what);
+            } else {
+                random_edit(session, random, what);
+            }
             summary = session.analyse();
             take_slots(summary, slots);
             model = std::string(summary.model);
