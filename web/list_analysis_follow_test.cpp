@@ -187,6 +187,9 @@ void expect_same(const Told& kept, const Told& fresh, const std::string& context
             EXPECT_EQ(kept.rows[i].messages[m].text, fresh.rows[i].messages[m].text);
         }
     }
+    for (std::size_t i = 1; i < kept.diagnostics.size(); ++i) { // "Next problem" counts on it
+        EXPECT_LE(kept.diagnostics[i - 1].finding.line, kept.diagnostics[i].finding.line);
+    }
     ASSERT_EQ(kept.diagnostics.size(), fresh.diagnostics.size());
     for (std::size_t i = 0; i < kept.diagnostics.size(); ++i) {
         EXPECT_EQ(kept.diagnostics[i].finding, fresh.diagnostics[i].finding);
