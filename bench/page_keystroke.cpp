@@ -68,9 +68,20 @@ void PageDriver::keystroke(std::size_t key)
 {
     // The second value of the row typed anew: "1450", "14500", "145000", over and over.
     static constexpr std::string_view texts[] = {"1450", "14500", "145000"};
-    const std::string_view text = texts[key % 3];
-    zt_set_cell(static_cast<std::uint32_t>(list_), row_, 2, text.data(), text.size(),
-                key == 0 ? 1 : 0);
+    type(2, texts[key % 3], key == 0);
+}
+
+void PageDriver::channel_keystroke(std::size_t key)
+{
+    // The channel typed anew: "7", "77", "177", over and over.
+    static constexpr std::string_view texts[] = {"7", "77", "177"};
+    type(0, texts[key % 3], key == 0);
+}
+
+void PageDriver::type(std::size_t cell, std::string_view text, bool fresh)
+{
+    zt_set_cell(static_cast<std::uint32_t>(list_), row_, cell, text.data(), text.size(),
+                fresh ? 1 : 0);
     zt_analyse();
     answer_windows(row_);
 }

@@ -15,9 +15,13 @@ public:
     explicit PageDriver(std::string_view list);
     // Types one key into the second value of the middle row: `key` chooses the cell's text.
     void keystroke(std::size_t key);
+    // The same into its channel, which so changes from key to key.
+    void channel_keystroke(std::size_t key);
     [[nodiscard]] std::size_t rows() const { return rows_; }
 
 private:
+    void type(std::size_t cell, std::string_view text, bool fresh);
+
     std::size_t rows_ = 0;
     std::size_t row_ = 0;
     std::uint64_t list_ = 0;

@@ -39,5 +39,17 @@ BENCHMARK(BM_PageKeystrokeGenerated)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
+// A key typed into the channel of the middle row, which so gives another channel each time.
+void BM_PageChannelKeystroke(benchmark::State& state)
+{
+    bench::PageDriver page(bench::generated_list(static_cast<std::size_t>(state.range(0))));
+    std::size_t key = 0;
+    for (auto _ : state) {
+        page.channel_keystroke(key++);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PageChannelKeystroke)->Arg(256)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace zt

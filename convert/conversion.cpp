@@ -39,7 +39,12 @@ void warn_encoding(BufferedWriter& warnings, std::string_view list_name, ListEnc
 
 EndOfList end_of_list(ChannelListReader& list, std::span<char> block)
 {
-    EndOfListScan scan(list.ending());
+    return end_of_list(list, list.ending(), block);
+}
+
+EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block)
+{
+    EndOfListScan scan(ending);
     while (!scan.early_end_known() || !scan.encoding_known()) {
         const ReadResult got = list.read_rest(block);
         if (got.size == 0) {
@@ -48,6 +53,18 @@ EndOfList end_of_list(ChannelListReader& list, std::span<char> block)
         scan.take({block.data(), got.size});
     }
     return scan.end();
+}
+
+std::uint64_t warn_end(BufferedWriter& warnings, const Model& model, const EndOfList& decided)
+{
+    const std::uint64_t line = decided.early_end_line();
+    if (line != 0) {
+        warn_early_end(warnings, model.list_file, line);
+    }
+    if (line == 1 && decided.encoding != ListEncoding::plain) {
+        warn_encoding(warnings, model.list_file, decided.encoding);
+    }
+    return line;
 }
 
 std::uint64_t early_end_line(ChannelListReader& list, std::span<char> block)

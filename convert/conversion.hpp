@@ -79,6 +79,13 @@ void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_
 // through `block` as far as ztprog must know whether it ends early and, when it ends at its
 // first line, in what form the list was saved.
 EndOfList end_of_list(ChannelListReader& list, std::span<char> block);
+// The same for `ending`, the reader's or one of the same list (whose read_rest() `list` gives).
+EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block);
+
+// The warnings that close a conversion, of the list's end as decided (the early end, and then
+// how the list was saved when that is its first line). Gives the line at which it ends early,
+// or 0.
+std::uint64_t warn_end(BufferedWriter& warnings, const Model& model, const EndOfList& decided);
 
 // After the list's end: the line at which it ends early, or 0. It ends early at a line that is
 // no entry (a blank line, a line that does not begin with a number, one with fewer than three
@@ -112,14 +119,7 @@ ConversionEnd convert_list(ChannelListReader& list, Image& image, BufferedWriter
     });
     ConversionEnd end{programmed_count, list.ending(), 0};
     std::array<char, rest_block_size> block; // only the bytes read into it are looked at
-    const EndOfList decided = end_of_list(list, block);
-    end.early_end_line = decided.early_end_line();
-    if (end.early_end_line != 0) {
-        warn_early_end(warnings, model.list_file, end.early_end_line);
-    }
-    if (end.early_end_line == 1 && decided.encoding != ListEncoding::plain) {
-        warn_encoding(warnings, model.list_file, decided.encoding);
-    }
+    end.early_end_line = warn_end(warnings, model, end_of_list(list, block));
     return end;
 }
 

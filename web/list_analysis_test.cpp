@@ -29,7 +29,8 @@ TEST(ListAnalysis, EachDiagnosticIsAFindingWithTheLineCheckPrintsForIt)
     MemorySource source(text);
     check_list(source, "a:b.prg", printed.writer());
     std::string lines;
-    for (const Diagnostic& d : analysis->diagnostics) {
+    const std::vector<Diagnostic> diagnostics = analysis->diagnostics();
+    for (const Diagnostic& d : diagnostics) {
         lines += d.text + "\n";
         EXPECT_TRUE(d.text.starts_with("a:b.prg:" + std::to_string(d.finding.line) + ": " +
                                        std::string(severity_name(d.finding.severity)) + ": " +
@@ -37,8 +38,8 @@ TEST(ListAnalysis, EachDiagnosticIsAFindingWithTheLineCheckPrintsForIt)
             << d.text;
     }
     EXPECT_EQ(lines + analysis->counts_line + "\n", printed.take());
-    ASSERT_GE(analysis->diagnostics.size(), 4u);
-    EXPECT_EQ(analysis->diagnostics[0].finding.kind, FindingKind::channel_again);
+    ASSERT_GE(diagnostics.size(), 4u);
+    EXPECT_EQ(diagnostics[0].finding.kind, FindingKind::channel_again);
 }
 
 std::vector<std::uint8_t> flags_of(const std::string& text)
@@ -115,9 +116,9 @@ TEST(ListAnalysis, MapsEachSlotToTheLineWhoseRecordItHolds)
     EXPECT_EQ(analysis->slots[1].line, 0u);
     EXPECT_EQ(analysis->slots[299].line, 4u);
     EXPECT_EQ(analysis->entries, 5u);
-    EXPECT_EQ(analysis->console_starts.size(), 5u + 3u); // the echo, a blank line, the report
-    EXPECT_TRUE(analysis->console.ends_with("\nZT870: Processing Succesfully Completed !\n"
-                                            "Channels Programmed: 5\n"));
+    EXPECT_EQ(analysis->console_line_count(), 5u + 3u); // the echo, a blank line, the report
+    EXPECT_TRUE(analysis->console().ends_with("\nZT870: Processing Succesfully Completed !\n"
+                                              "Channels Programmed: 5\n"));
 }
 
 TEST(ListFileKind, TellsListsFromFilesThatAreNone)

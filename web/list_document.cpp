@@ -158,6 +158,9 @@ std::string cell_problem(const RowCells& cells, std::size_t cell)
 
 void ListDocument::assign(std::string text)
 {
+    identity_.renew();
+    changes_ = 0;
+    splices_.clear();
     text_ = std::move(text);
     const std::size_t lf = text_.find('\n');
     line_end_ = lf != std::string::npos && lf != 0 && text_[lf - 1] == '\r' ? "\r\n" : "\n";
@@ -221,9 +224,18 @@ RowsChange ListDocument::apply(RowsChange change)
     const auto last = first + static_cast<std::ptrdiff_t>(count);
     undo.rows.typed.assign(first, last);
     text_.replace(begin, end - begin, rows.bytes);
-    typed_.insert(typed_.erase(first, last), rows.typed.begin(), rows.typed.end());
-    find_rows();
+    if (count == rows.typed.size()) {
+        std::copy(rows.typed.begin(), rows.typed.end(), first);
+    } else {
+        typed_.insert(typed_.erase(first, last), rows.typed.begin(), rows.typed.end());
+    }
+    find_rows(at, count, begin, rows.bytes.size(), end - begin);
     typed_.resize(starts_.size()); // a run always holds as many rows as its cells say
+    if (splices_.size() == kept_splices) {
+        splices_.erase(splices_.begin(), splices_.begin() + kept_splices / 2);
+    }
+    splices_.push_back({at, count, undo.count});
+    ++changes_;
     return undo;
 }
 
@@ -319,6 +331,14 @@ RowsChange ListDocument::move_rows(std::size_t first, std::size_t count, std::si
     return apply({begin, end - begin, std::move(run)});
 }
 
+std::optional<std::span<const RowSplice>> ListDocument::splices_since(std::uint64_t from) const
+{
+    if (from > changes_ || changes_ - from > splices_.size()) {
+        return std::nullopt;
+    }
+    return std::span<const RowSplice>(splices_).last(static_cast<std::size_t>(changes_ - from));
+}
+
 std::size_t ListDocument::begin_of(std::size_t index) const
 {
     return index < starts_.size() ? starts_[index] : text_.size();
@@ -339,6 +359,35 @@ std::size_t ListDocument::text_end_of(std::size_t index) const
         --end;
     }
     return end;
+}
+
+void ListDocument::find_rows(std::size_t at, std::size_t count, std::size_t begin, std::size_t size,
+                             std::size_t replaced)
+{
+    // The rows before `at` stand where they stood, and those behind the change moved by as much
+    // as its bytes grew or shrank: only the bytes put in are looked at.
+    std::vector<std::size_t> found;
+    for (std::size_t row = begin; row < begin + size;) {
+        found.push_back(row);
+        const void* lf = std::memchr(text_.data() + row, '\n', begin + size - row);
+        row = lf == nullptr
+                  ? text_.size()
+                  : static_cast<std::size_t>(static_cast<const char*>(lf) - text_.data()) + 1;
+    }
+    if (!found.empty() && text_[begin + size - 1] != '\n' && begin + size != text_.size()) {
+        find_rows(); // the bytes put in do not end with their line end: take the rows afresh
+        return;
+    }
+    const auto first = starts_.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto last = first + static_cast<std::ptrdiff_t>(std::min(count, starts_.size() - at));
+    for (auto behind = last; behind != starts_.end(); ++behind) {
+        *behind = *behind + size - replaced;
+    }
+    if (static_cast<std::size_t>(last - first) == found.size()) {
+        std::copy(found.begin(), found.end(), first);
+    } else {
+        starts_.insert(starts_.erase(first, last), found.begin(), found.end());
+    }
 }
 
 void ListDocument::find_rows()

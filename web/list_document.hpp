@@ -21,7 +21,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +83,48 @@ struct RowsChange {
     RowRun rows;
 };
 
+// What a change did to the rows: the rows [at, at + removed) became `inserted` rows, and no
+// other row's bytes changed.
+struct RowSplice {
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    std::size_t inserted = 0;
+};
+
+// A number that tells one list's bytes from another's: a new one for every list assigned and
+// every copy; a move hands it on (the list moved from gets a new one).
+class DocumentIdentity {
+public:
+    DocumentIdentity() : value_(next()) {}
+    DocumentIdentity(const DocumentIdentity&) : value_(next()) {}
+    DocumentIdentity(DocumentIdentity&& other) noexcept : value_(other.value_)
+    {
+        other.value_ = next();
+    }
+    DocumentIdentity& operator=(const DocumentIdentity&)
+    {
+        value_ = next();
+        return *this;
+    }
+    DocumentIdentity& operator=(DocumentIdentity&& other) noexcept
+    {
+        value_ = other.value_;
+        other.value_ = next();
+        return *this;
+    }
+    ~DocumentIdentity() = default;
+    void renew() { value_ = next(); }
+    [[nodiscard]] std::uint64_t value() const { return value_; }
+
+private:
+    static std::uint64_t next()
+    {
+        static std::uint64_t made = 0;
+        return ++made;
+    }
+    std::uint64_t value_;
+};
+
 class ListDocument {
 public:
     // The list is these bytes, exactly, and no row holds typed cells.
@@ -128,7 +173,16 @@ public:
     RowsChange move_rows(std::size_t first, std::size_t count, std::size_t to);
     RowsChange move_row(std::size_t from, std::size_t to) { return move_rows(from, 1, to); }
 
+    // Who keeps what it made of the rows can follow the changes: the list's identity, how many
+    // changes were applied to it since it was assigned, and the splices of the changes from
+    // change `from` on (nothing when they are no longer kept: make everything anew then).
+    [[nodiscard]] std::uint64_t identity() const { return identity_.value(); }
+    [[nodiscard]] std::uint64_t changes() const { return changes_; }
+    [[nodiscard]] std::optional<std::span<const RowSplice>> splices_since(std::uint64_t from) const;
+
 private:
+    static constexpr std::size_t kept_splices = 64;
+
     // Where row `index` ends, its line end included.
     [[nodiscard]] std::size_t end_of(std::size_t index) const;
     // Where the text of row `index` ends, before its line end.
@@ -136,11 +190,18 @@ private:
     // Where row `index` begins; the end of the text for row_count().
     [[nodiscard]] std::size_t begin_of(std::size_t index) const;
     void find_rows();
+    // The same after the rows [at, at + count), which began at `begin` and held `replaced` bytes,
+    // became the `size` bytes from `begin`.
+    void find_rows(std::size_t at, std::size_t count, std::size_t begin, std::size_t size,
+                   std::size_t replaced);
 
     std::string text_;
     std::vector<std::size_t> starts_; // where each row begins in text_
     std::vector<TypedCells> typed_;   // one per row
     std::string line_end_ = "\n";
+    DocumentIdentity identity_;
+    std::uint64_t changes_ = 0;
+    std::vector<RowSplice> splices_; // of the last changes, up to changes_
 };
 
 } // namespace zt::web

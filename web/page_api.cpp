@@ -231,8 +231,8 @@ void write_rows(const std::vector<RowView>& rows)
             .field("reading", row.reading)
             .key("messages")
             .begin_array();
-        for (const Diagnostic* d : row.messages) {
-            write_diagnostic(json, *d, false);
+        for (const Diagnostic& d : row.messages) {
+            write_diagnostic(json, d, false);
         }
         json.end_array().end_object();
     }
@@ -249,11 +249,11 @@ void write_diagnostics(const std::vector<Diagnostic>& diagnostics)
     json.end_array();
 }
 
-void write_lines(const std::vector<std::string_view>& lines)
+void write_lines(const std::vector<std::string>& lines)
 {
     JsonWriter json = answer();
     json.begin_array();
-    for (const std::string_view line : lines) {
+    for (const std::string& line : lines) {
         json.string(line);
     }
     json.end_array();

@@ -314,7 +314,7 @@ Outcome PageSession::fill_down(std::uint64_t list, std::size_t first, std::size_
 
 SortOutcome PageSession::sort_by_channel()
 {
-    const std::uint64_t entries = analysis_ ? analysis_->entries : 0;
+    const std::uint64_t entries = analysed_ ? analysis_->entries : 0;
     SortOutcome sort;
     sort.changed = editor_.sort_by_channel(editor_.list_number(), static_cast<std::size_t>(entries),
                                            sort.repeated);
@@ -352,16 +352,12 @@ Summary PageSession::analyse()
     const ListDocument& list = editor_.document();
     Summary s;
     s.list_name = list_name();
-    analysis_ = analyse_list(list, s.list_name, model_.name);
-    const ListAnalysis& a = *analysis_;
-    by_line_.resize(a.diagnostics.size());
-    std::iota(by_line_.begin(), by_line_.end(), std::size_t{0});
-    const auto earlier = [&](std::size_t x, std::size_t y) {
-        return a.diagnostics[x].finding.line < a.diagnostics[y].finding.line;
-    };
-    if (!std::is_sorted(by_line_.begin(), by_line_.end(), earlier)) { // check tells in line order
-        std::stable_sort(by_line_.begin(), by_line_.end(), earlier);
+    if (!analysis_) {
+        analysis_ = std::make_unique<ListAnalysis>();
     }
+    analysis_->update(list, s.list_name, model_.name);
+    analysed_ = true;
+    const ListAnalysis& a = *analysis_;
     // A list begun here and not yet typed in is told nothing: there is nothing to check yet.
     quiet_ = editor_.name().empty() && list.text().empty();
     s.list = editor_.list_number();
@@ -369,8 +365,8 @@ Summary PageSession::analyse()
     s.entries = a.entries;
     s.errors = a.errors;
     s.counts = quiet_ ? std::string() : a.counts_line;
-    s.diagnostics = quiet_ ? 0 : a.diagnostics.size();
-    s.console_lines = a.console_starts.size();
+    s.diagnostics = quiet_ ? 0 : a.diagnostic_count();
+    s.console_lines = a.console_line_count();
     s.warning_text = a.warning_text;
     s.model = model_.name;
     s.image_file = model_.image_file;
@@ -407,16 +403,10 @@ std::vector<RowView> PageSession::rows(std::size_t first, std::size_t count) con
         for (std::size_t cell = 0; cell < cell_count; ++cell) {
             view.problems[cell] = cell_problem(view.cells, cell);
         }
-        view.flags = analysis_ && row < analysis_->row_flags.size() ? analysis_->row_flags[row] : 0;
+        view.flags = analysed_ && row < analysis_->row_flags.size() ? analysis_->row_flags[row] : 0;
         view.reading = reading_of_row(list.row(row), view.cells, view.flags);
-        if (analysis_) {
-            const auto& all = analysis_->diagnostics;
-            auto at = std::lower_bound(
-                by_line_.begin(), by_line_.end(), row + 1,
-                [&](std::size_t i, std::size_t line) { return all[i].finding.line < line; });
-            for (; at != by_line_.end() && all[*at].finding.line == row + 1; ++at) {
-                view.messages.push_back(&all[*at]);
-            }
+        if (analysed_) {
+            view.messages = analysis_->diagnostics_on(row);
         }
         views.push_back(std::move(view));
     }
@@ -426,27 +416,22 @@ std::vector<RowView> PageSession::rows(std::size_t first, std::size_t count) con
 std::vector<Diagnostic> PageSession::diagnostics(std::size_t first, std::size_t count) const
 {
     std::vector<Diagnostic> shown;
-    if (analysis_ && !quiet_) {
-        const auto& all = analysis_->diagnostics;
-        for (std::size_t i = first; i < all.size() && i - first < count; ++i) {
-            shown.push_back(all[i]);
+    if (analysed_ && !quiet_) {
+        const std::size_t all = analysis_->diagnostic_count();
+        for (std::size_t i = first; i < all && i - first < count; ++i) {
+            shown.push_back(analysis_->diagnostic(i));
         }
     }
     return shown;
 }
 
-std::vector<std::string_view> PageSession::console(std::size_t first, std::size_t count) const
+std::vector<std::string> PageSession::console(std::size_t first, std::size_t count) const
 {
-    std::vector<std::string_view> lines;
-    if (analysis_) {
-        const std::string_view text = analysis_->console;
-        const auto& starts = analysis_->console_starts;
-        for (std::size_t i = first; i < starts.size() && i - first < count; ++i) {
-            std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
-            if (end != starts[i] && text[end - 1] == '\n') {
-                --end;
-            }
-            lines.push_back(text.substr(starts[i], end - starts[i]));
+    std::vector<std::string> lines;
+    if (analysed_) {
+        const std::size_t all = analysis_->console_line_count();
+        for (std::size_t i = first; i < all && i - first < count; ++i) {
+            lines.push_back(analysis_->console_line(i));
         }
     }
     return lines;
@@ -454,17 +439,21 @@ std::vector<std::string_view> PageSession::console(std::size_t first, std::size_
 
 std::optional<Diagnostic> PageSession::problem_after(std::size_t row) const
 {
-    if (!analysis_ || quiet_ || by_line_.empty()) {
+    if (!analysed_ || quiet_ || analysis_->diagnostic_count() == 0) {
         return std::nullopt;
     }
-    const auto& all = analysis_->diagnostics;
-    auto at = std::upper_bound(
-        by_line_.begin(), by_line_.end(), row + 1,
-        [&](std::size_t line, std::size_t i) { return line < all[i].finding.line; });
-    if (at == by_line_.end()) {
-        at = by_line_.begin();
+    // The diagnostics stand in line order: the first on a line after row + 1.
+    std::size_t low = 0;
+    std::size_t high = analysis_->diagnostic_count();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (analysis_->diagnostic_line(middle) <= row + 1) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
     }
-    return all[*at];
+    return analysis_->diagnostic(low == analysis_->diagnostic_count() ? 0 : low);
 }
 
 PageSession::CopiedRows PageSession::tab_separated(std::size_t first, std::size_t count) const
@@ -491,12 +480,12 @@ std::string PageSession::table_text(std::string_view separator, bool header) con
 
 std::span<const std::uint8_t> PageSession::image() const
 {
-    return analysis_ ? analysis_->image.bytes() : std::span<const std::uint8_t>();
+    return analysed_ ? analysis_->image.bytes() : std::span<const std::uint8_t>();
 }
 
 PageCard PageSession::card()
 {
-    if (!analysis_) {
+    if (!analysed_) {
         analyse();
     }
     return {channel_card(editor_.document(), *analysis_), model_.name, list_name(),

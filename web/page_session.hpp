@@ -95,9 +95,9 @@ struct Summary {
 struct RowView {
     RowCells cells;
     std::array<std::string, cell_count> problems;
-    std::uint8_t flags = 0;                  // row_flag
-    std::string reading;                     // how ztprog reads it, in words
-    std::vector<const Diagnostic*> messages; // the analysis's, valid until the next analyse()
+    std::uint8_t flags = 0; // row_flag
+    std::string reading;    // how ztprog reads it, in words
+    std::vector<Diagnostic> messages;
 };
 
 // The opened image, `ztimage show` of it, and `ztimage diff` of it and the compared one.
@@ -157,11 +157,12 @@ public:
     Outcome redo();
     Outcome mark_saved();
 
-    // Reads the list anew and sums it up.
+    // Brings the analysis to the list as it stands (reading again only the rows changed since
+    // the last analysis) and sums it up.
     Summary analyse();
     std::vector<RowView> rows(std::size_t first, std::size_t count) const;
     std::vector<Diagnostic> diagnostics(std::size_t first, std::size_t count) const;
-    std::vector<std::string_view> console(std::size_t first, std::size_t count) const;
+    std::vector<std::string> console(std::size_t first, std::size_t count) const;
     // The first diagnostic on a line after row `row` (counted from 0), or the first of all when
     // none follows; nothing for a list without any.
     std::optional<Diagnostic> problem_after(std::size_t row) const;
@@ -198,7 +199,7 @@ private:
     ListEditor editor_;
     Model model_ = models.front();
     std::unique_ptr<ListAnalysis> analysis_;
-    std::vector<std::size_t> by_line_; // the diagnostics' indices, in line order
+    bool analysed_ = false;
     bool quiet_ = false;               // the diagnostics are not shown
     std::vector<SlotView> slots_sent_; // the slot map as the last summary left it
     std::array<std::optional<OpenedImage>, 2> images_;

@@ -49,7 +49,7 @@ TEST(PageSession, GivesTheEchoAWindowOfLinesAtATime)
     const std::string console = convert_in_memory(std::string_view(list), models.front())->console;
     std::string joined;
     for (std::size_t first = 0; first < page.summary.console_lines; first += 2) {
-        for (const std::string_view line : page.session.console(first, 2)) {
+        for (const std::string& line : page.session.console(first, 2)) {
             EXPECT_EQ(line.find('\n'), std::string_view::npos) << line;
             joined.append(line).append("\n");
         }
@@ -150,7 +150,7 @@ TEST(PageSession, RowsInSightSayHowZtprogReadsThem)
     EXPECT_EQ(rows[3].reading, "not read: it stands behind the end of the list");
     EXPECT_EQ(rows[1].cells[3], "net");
     ASSERT_FALSE(rows[1].messages.empty());
-    EXPECT_EQ(rows[1].messages[0]->finding.kind, FindingKind::channel_again);
+    EXPECT_EQ(rows[1].messages[0].finding.kind, FindingKind::channel_again);
     EXPECT_EQ(page.session.rows(3, 10).size(), 1u);
     EXPECT_TRUE(page.session.rows(4, 10).empty());
     EXPECT_EQ(page.session.rows(0, 0).size(), 0u);

@@ -17,19 +17,6 @@
 
 namespace zt {
 
-namespace {
-
-constexpr char ctrl_z_byte = text_bytes::end_of_text;
-
-// White space, for the question whether anything follows the end of the list: what the reader
-// passes over, the CR it drops, and the byte 26 that old editors leave at the end of a file.
-constexpr bool is_white(char c)
-{
-    return text_bytes::is_white(c) || c == ctrl_z_byte;
-}
-
-using text_bytes::is_blank;
-
 // What stands behind the point where the reader stopped: first the rest of the line that ended
 // the list, then the lines after it. How the list ends is the decision of channels/list_end;
 // the rest is check's own: the lines not read, and what a byte 26 on the ending line keeps from
@@ -47,6 +34,19 @@ struct TextAfterEnd {
     int error = 0;
     std::uint64_t looked_at = 0; // the bytes the scan looked at, for the tests of its cost
 };
+
+namespace {
+
+constexpr char ctrl_z_byte = text_bytes::end_of_text;
+
+// White space, for the question whether anything follows the end of the list: what the reader
+// passes over, the CR it drops, and the byte 26 that old editors leave at the end of a file.
+constexpr bool is_white(char c)
+{
+    return text_bytes::is_white(c) || c == ctrl_z_byte;
+}
+
+using text_bytes::is_blank;
 
 // Reads what the reader left behind the end of the list, within the bounds.
 class AfterEndScan {
@@ -179,114 +179,14 @@ std::string stuck_text(std::string_view remark)
     return text;
 }
 
-class ListCheck {
-public:
-    ListCheck(const FindingHandler& found, const CheckBufferSizes& sizes)
-        : found_(found), reader_(sizes.list),
-          after_end_size_(std::max<std::size_t>(sizes.after_end, 1)),
-          after_end_block_(new char[after_end_size_])
-    {
-    }
-
-    CheckOutcome run(ByteSource& source);
-
-private:
-    void report(std::uint64_t line, FindingKind kind, const FindingArguments& arguments = {},
-                const FindingWords& words = {});
-    void check_entry(const ListLine& line);
-    void check_channel(const ListLine& line);
-    void check_value(const ValueField& field, std::size_t index, std::int32_t value,
-                     const ListLine& line);
-    void check_remark(const ListLine& line);
-    void check_end(const ListEnding& ending);
-    void check_ctrl_z(const TextAfterEnd& after, std::uint64_t line);
-    void check_ending_line(const TextAfterEnd& after);
-    void check_encoding(const EndOfList& end);
-
-    const FindingHandler& found_;
-    ChannelListReader reader_;
-    std::size_t after_end_size_;
-    std::unique_ptr<char[]> after_end_block_; // for the scan behind the end of the list
-    CheckOutcome outcome_;
-    bool no_entries_told_ = false;
-    std::uint64_t last_entry_line_ = 0;
-    bool last_remark_empty_ = true;
-    std::array<std::uint64_t, highest_channel + 1> given_on_line_{};
-};
-
-CheckOutcome ListCheck::run(ByteSource& source)
-{
-    reader_.open(source);
-    while (const auto line = reader_.next_entry()) {
-        check_entry(*line);
-    }
-    const ListEnding& ending = reader_.ending();
-    if (ending.reason == ListEnd::read_error) {
-        outcome_.read_error = ending.error;
-    } else {
-        check_end(ending);
-    }
-    reader_.close();
-    return outcome_;
-}
-
-// Every finding weighs what its kind's row says, and says it in the row's words.
-void ListCheck::report(std::uint64_t line, FindingKind kind, const FindingArguments& arguments,
-                       const FindingWords& words)
-{
-    const Severity severity = finding_kind_row(kind).severity;
-    found_(Finding{line, severity, kind, finding_message(kind, arguments, words), arguments});
-    if (severity == Severity::error) {
-        ++outcome_.counts.errors;
-    } else if (severity == Severity::warning) {
-        ++outcome_.counts.warnings;
-    }
-}
-
-void ListCheck::check_entry(const ListLine& line)
-{
-    ++outcome_.counts.entries;
-    if (line.stray_cr == StrayCr::in_numbers) {
-        report(line.number, FindingKind::cr_in_numbers, {.channel = line.entry.channel});
-    }
-    check_channel(line);
-    check_value(first_value_field, 1, line.entry.first_value, line);
-    check_value(second_value_field, 2, line.entry.second_value, line);
-    check_remark(line);
-    last_entry_line_ = line.number;
-    last_remark_empty_ = line.remark.empty();
-}
-
-void ListCheck::check_channel(const ListLine& line)
-{
-    const std::int16_t channel = line.entry.channel;
-    const FindingArguments of_channel{.channel = channel};
-    if (line.number_wrapped(0)) {
-        report(line.number, FindingKind::channel_wraps, of_channel);
-    }
-    if (!has_slot(channel)) {
-        report(line.number, FindingKind::no_slot, of_channel);
-        return;
-    }
-    if (const std::size_t length = image_length_for(channel); length > blank_image_size) {
-        report(line.number, FindingKind::lengthens_image, {.channel = channel, .slot_end = length});
-    }
-    std::uint64_t& given_on = given_on_line_[static_cast<std::size_t>(channel)];
-    if (given_on != 0) {
-        report(line.number, FindingKind::channel_again,
-               {.channel = channel, .replaced_line = given_on});
-    }
-    given_on = line.number;
-}
-
 // `index` is the value's place in its entry.
-void ListCheck::check_value(const ValueField& field, std::size_t index, std::int32_t value,
-                            const ListLine& line)
+void check_value(const ValueField& field, std::size_t index, std::int32_t value,
+                 const ListLine& line, const FindingHandler& found)
 {
     const FindingWords words{.field = field.name};
     if (line.number_wrapped(index)) {
-        report(line.number, FindingKind::value_wraps,
-               {.channel = line.entry.channel, .value = value}, words);
+        found(finding_of(line.number, FindingKind::value_wraps,
+                         {.channel = line.entry.channel, .value = value}, words));
     }
     const std::int32_t read = read_back(field, value);
     if (read == value) {
@@ -298,32 +198,128 @@ void ListCheck::check_value(const ValueField& field, std::size_t index, std::int
                                      .read_back = read,
                                      .steps = steps,
                                      .base = field.base};
-    report(line.number,
-           steps >= 0 && steps <= largest_step_count ? FindingKind::not_whole_steps
-                                                     : FindingKind::steps_out_of_range,
-           arguments, words);
+    found(finding_of(line.number,
+                     steps >= 0 && steps <= largest_step_count ? FindingKind::not_whole_steps
+                                                               : FindingKind::steps_out_of_range,
+                     arguments, words));
 }
 
 // ztprog ignores the remark; what stands there matters only when it is no remark at all.
-void ListCheck::check_remark(const ListLine& line)
+void check_remark(const ListLine& line, const FindingHandler& found)
 {
     if (std::string stuck = stuck_text(line.remark); !stuck.empty()) {
-        report(line.number, FindingKind::text_after_value,
-               {.channel = line.entry.channel, .value = line.entry.second_value},
-               {.stuck = std::move(stuck)});
+        found(finding_of(line.number, FindingKind::text_after_value,
+                         {.channel = line.entry.channel, .value = line.entry.second_value},
+                         {.stuck = std::move(stuck)}));
     }
     if (line.stray_cr == StrayCr::in_remark) {
-        report(line.number, FindingKind::cr_in_remark, {.channel = line.entry.channel});
+        found(finding_of(line.number, FindingKind::cr_in_remark, {.channel = line.entry.channel}));
     }
 }
 
-void ListCheck::check_end(const ListEnding& ending)
+} // namespace
+
+// Every finding weighs what its kind's row says, and says it in the row's words.
+Finding finding_of(std::uint64_t line, FindingKind kind, const FindingArguments& arguments,
+                   const FindingWords& words)
 {
+    return {line, finding_kind_row(kind).severity, kind, finding_message(kind, arguments, words),
+            arguments};
+}
+
+void check_line_head(const ListLine& line, const FindingHandler& found)
+{
+    const std::int16_t channel = line.entry.channel;
+    const FindingArguments of_channel{.channel = channel};
+    if (line.stray_cr == StrayCr::in_numbers) {
+        found(finding_of(line.number, FindingKind::cr_in_numbers, of_channel));
+    }
+    if (line.number_wrapped(0)) {
+        found(finding_of(line.number, FindingKind::channel_wraps, of_channel));
+    }
+    if (!has_slot(channel)) {
+        found(finding_of(line.number, FindingKind::no_slot, of_channel));
+    } else if (const std::size_t length = image_length_for(channel); length > blank_image_size) {
+        found(finding_of(line.number, FindingKind::lengthens_image,
+                         {.channel = channel, .slot_end = length}));
+    }
+}
+
+void check_line_tail(const ListLine& line, const FindingHandler& found)
+{
+    check_value(first_value_field, 1, line.entry.first_value, line, found);
+    check_value(second_value_field, 2, line.entry.second_value, line, found);
+    check_remark(line, found);
+}
+
+std::uint64_t ChannelsGiven::give(std::int16_t channel, std::uint64_t line)
+{
+    if (!has_slot(channel)) {
+        return 0;
+    }
+    std::uint64_t& given_on = given_on_line_[static_cast<std::size_t>(channel)];
+    const std::uint64_t before = given_on;
+    given_on = line;
+    return before;
+}
+
+Finding channel_again_finding(std::uint64_t line, std::int16_t channel, std::uint64_t replaced_line)
+{
+    return finding_of(line, FindingKind::channel_again,
+                      {.channel = channel, .replaced_line = replaced_line});
+}
+
+ListCheck::ListCheck(const FindingHandler& found, std::size_t after_end_block)
+    : found_(found), after_end_size_(std::max<std::size_t>(after_end_block, 1))
+{
+}
+
+void ListCheck::tell(const Finding& finding)
+{
+    found_(finding);
+    if (finding.severity == Severity::error) {
+        ++outcome_.counts.errors;
+    } else if (finding.severity == Severity::warning) {
+        ++outcome_.counts.warnings;
+    }
+}
+
+void ListCheck::report(std::uint64_t line, FindingKind kind, const FindingArguments& arguments,
+                       const FindingWords& words)
+{
+    tell(finding_of(line, kind, arguments, words));
+}
+
+void ListCheck::check_entry(const ListLine& line)
+{
+    const auto told = [this](const Finding& finding) { tell(finding); };
+    check_line_head(line, told);
+    if (const std::uint64_t replaced = channels_.give(line.entry.channel, line.number);
+        replaced != 0) {
+        tell(channel_again_finding(line.number, line.entry.channel, replaced));
+    }
+    check_line_tail(line, told);
+    take_entries(outcome_.counts.entries + 1, line.number, line.remark.empty());
+}
+
+void ListCheck::take_entries(std::uint64_t entries, std::uint64_t last_line, bool last_remark_empty)
+{
+    outcome_.counts.entries = entries;
+    last_entry_line_ = last_line;
+    last_remark_empty_ = last_remark_empty;
+}
+
+void ListCheck::check_end(ChannelListReader& reader, const ListEnding& ending)
+{
+    if (ending.reason == ListEnd::read_error) {
+        outcome_.read_error = ending.error;
+        return;
+    }
     if (ending.reason != ListEnd::end_of_file) {
         // The byte 26 that ended the text may stand on the rest of the ending line, further on
         // than the reader looked: the scan behind the end looks for it there.
-        const TextAfterEnd after =
-            AfterEndScan(ending).run(reader_, {after_end_block_.get(), after_end_size_});
+        const auto block = std::make_unique<char[]>(after_end_size_);
+        const TextAfterEnd after = AfterEndScan(ending).run(reader, {block.get(), after_end_size_});
         outcome_.looked_at_after_end = after.looked_at;
         if (after.error != 0) {
             outcome_.read_error = after.error;
@@ -415,13 +411,18 @@ void ListCheck::check_ending_line(const TextAfterEnd& after)
     }
 }
 
-} // namespace
-
 CheckOutcome check_list(ByteSource& list, const FindingHandler& found,
                         const CheckBufferSizes& sizes)
 {
-    ListCheck check(found, sizes);
-    return check.run(list);
+    ChannelListReader reader(sizes.list);
+    ListCheck check(found, sizes.after_end);
+    reader.open(list);
+    while (const auto line = reader.next_entry()) {
+        check.check_entry(*line);
+    }
+    check.check_end(reader, reader.ending());
+    reader.close();
+    return check.outcome();
 }
 
 } // namespace zt

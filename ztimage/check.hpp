@@ -16,11 +16,15 @@
 // at most `unread_line_bound` lines, and `unread_byte_bound` bytes, are counted.
 #pragma once
 
+#include "channels/channel_list_reader.hpp"
+#include "channels/list_end.hpp"
+#include "image/image_slots.hpp"
 #include "platform/buffer_sizes.hpp"
 #include "platform/byte_stream.hpp"
 #include "ztimage/callback.hpp"
 #include "ztimage/findings.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,6 +58,72 @@ struct CheckBufferSizes {
 
 // What is called with each finding, in line order.
 using FindingHandler = Callback<Finding>;
+
+// A finding of `kind` on `line`, weighed as its kind's row says and said in the row's words.
+Finding finding_of(std::uint64_t line, FindingKind kind, const FindingArguments& arguments = {},
+                   const FindingWords& words = {});
+
+// The findings of an entry line that stand on that line alone, in the order check tells them:
+// first those told before whether its channel is given again (a CR among its numbers, a channel
+// that wraps, has no slot or lengthens the image), then the rest (its values, its remark). Each
+// finding is on line.number.
+void check_line_head(const ListLine& line, const FindingHandler& found);
+void check_line_tail(const ListLine& line, const FindingHandler& found);
+
+// The channels that the entry lines read so far gave, each with the line that gave it last.
+class ChannelsGiven {
+public:
+    // `line` gives `channel`: the line that gave it before, or 0 (always 0 for a channel that
+    // has no slot, which no later line replaces).
+    std::uint64_t give(std::int16_t channel, std::uint64_t line);
+
+private:
+    std::array<std::uint64_t, highest_channel + 1> given_on_line_{};
+};
+
+// The finding of an entry on `line` that gives `channel` again, replacing the entry of
+// `replaced_line`.
+Finding channel_again_finding(std::uint64_t line, std::int16_t channel,
+                              std::uint64_t replaced_line);
+
+struct TextAfterEnd; // what stands behind the end of a list, as check reads it
+
+// The check of one reading of a list: fed each entry line in turn, then the ending and what
+// stands behind it. check_list() is this over a reader of its own; the page feeds it the lines
+// it keeps, or tells it only how many entries there were (take_entries).
+class ListCheck {
+public:
+    // `after_end_block`: the size of the blocks in which the bytes behind the end are read.
+    // What `found` refers to must live as long as the check.
+    explicit ListCheck(const FindingHandler& found, std::size_t after_end_block = read_block_size);
+
+    // An entry line, with every finding on it.
+    void check_entry(const ListLine& line);
+    // Instead of check_entry() for each: the list gave `entries` entries, the last one on
+    // `last_line`, its remark empty or not; their findings and counts are the caller's.
+    void take_entries(std::uint64_t entries, std::uint64_t last_line, bool last_remark_empty);
+    // The end of the list: `ending` (the reader's, or one of the same list) and `reader`, whose
+    // read_rest() gives the bytes behind it.
+    void check_end(ChannelListReader& reader, const ListEnding& ending);
+
+    [[nodiscard]] const CheckOutcome& outcome() const { return outcome_; }
+
+private:
+    void report(std::uint64_t line, FindingKind kind, const FindingArguments& arguments = {},
+                const FindingWords& words = {});
+    void tell(const Finding& finding);
+    void check_ctrl_z(const TextAfterEnd& after, std::uint64_t line);
+    void check_ending_line(const TextAfterEnd& after);
+    void check_encoding(const EndOfList& end);
+
+    FindingHandler found_; // a reference to the caller's callable, which outlives the check
+    std::size_t after_end_size_;
+    CheckOutcome outcome_;
+    bool no_entries_told_ = false;
+    std::uint64_t last_entry_line_ = 0;
+    bool last_remark_empty_ = true;
+    ChannelsGiven channels_;
+};
 
 // Checks the list that `list` delivers and hands every finding to `found`. After a read error
 // the findings given so far stand, and read_error says why there are no more.

@@ -1404,9 +1404,13 @@ class Layout(PageTest):
 class Speed(PageTest):
     """Figures, printed: no test passes or fails on them."""
 
-    def test_one_edit_of_a_256_row_list(self):
-        data = list_of([f"{i} {216000 + 125 * i} {125 * i}" for i in range(1, 257)])
-        self.page.open_list(self.list_file("speed256.prg", data))
+    def one_edit(self, rows):
+        """40 edits of one cell of a list of `rows` lines (channels 1 to 256 over and over),
+        each from the key to the check drawn again: their median and the slowest."""
+        data = list_of([f"{(i - 1) % 256 + 1} {216000 + 125 * i} {125 * i}"
+                        for i in range(1, rows + 1)])
+        name = f"speed{rows}.prg"
+        self.page.open_list(self.list_file(name, data))
         self.page.cell(10, 1)
         for i in range(40):
             self.page.js_async("""
@@ -1420,10 +1424,20 @@ class Speed(PageTest):
         self.assertEqual(len(edits), 40)
         # The last edit gave line 11 its first value back.
         self.assertEqual(self.page.download("download-list"), data)
-        self.assert_matches_check("speed256.prg", data)
-        self.record(f"one edit of a 256-row list, checked and drawn again: median "
+        if rows <= 2048:
+            self.assert_matches_check(name, data)
+        self.record(f"one edit of a {rows:,}-row list, checked and drawn again: median "
                     f"{statistics.median(edits):.1f} ms, slowest {max(edits):.1f} ms "
                     f"({len(edits)} edits)")
+
+    def test_one_edit_of_a_256_row_list(self):
+        self.one_edit(256)
+
+    def test_one_edit_of_a_2048_row_list(self):
+        self.one_edit(2048)
+
+    def test_one_edit_of_a_100000_row_list(self):
+        self.one_edit(100_000)
 
     def test_keys_copy_the_list_and_image_out_only_when_typing_pauses(self):
         data = list_of([f"{i} {216000 + 125 * i} {125 * i}" for i in range(1, 257)])
@@ -1448,7 +1462,7 @@ class Speed(PageTest):
         lines = [f"{i % 2048 + 1} {216000 + 125 * (i % 5000)} {125 * (i % 3000)}"
                  for i in range(100_000)]
         data = list_of(lines)
-        for attempt in range(3):
+        for attempt in range(5):
             self.page.open_list(self.list_file(f"lines{attempt}.prg", data))
         self.assertEqual(self.page.row_count(), 100_000)
         # The last rows, scrolled to, show the last lines of the list.
@@ -1460,9 +1474,10 @@ class Speed(PageTest):
           return [Number(tr.dataset.row), ...[...tr.querySelectorAll('input')].map(i => i.value)];""")
         self.assertEqual(last, [99_999] + lines[-1].split() + [""])
         self.assertEqual(self.page.download("download-image"), run_ztprog(data)[0])
-        opens = self.page.timings("open list")[-3:]
+        opens = self.page.timings("open list")[-5:]
         self.record(f"opening a 100,000-line list ({len(data)} bytes), from the file chosen to "
-                    f"the table drawn: {', '.join(f'{t:.0f}' for t in opens)} ms")
+                    f"the table drawn: {', '.join(f'{t:.0f}' for t in opens)} ms, slowest "
+                    f"{max(opens):.0f} ms")
 
 
 
