@@ -9,7 +9,7 @@ import re
 import sys
 import unittest
 
-from page_test import Access, ActionChains, Keys, PageTest, list_of
+from page_test import PAGE, Access, ActionChains, Keys, PageTest, list_of
 
 
 def tells(status, sentence):
@@ -22,22 +22,56 @@ def numbered_list(count):
                     for i in range(count)])
 
 
+# Put in the page before its script runs: while window.holdOpens is set, the lists sent to the
+# worker to open wait until window.releaseOpens() sends them, so keys typed meanwhile are typed
+# while the list opens however fast it opens.
+HELD_OPENS = """
+window.holdOpens = false;
+const heldOpens = [];
+const post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, transfer) {
+  if (window.holdOpens && message && message.op === 'openList') {
+    heldOpens.push([this, message, transfer]);
+    return undefined;
+  }
+  return post.call(this, message, transfer);
+};
+window.releaseOpens = () => {
+  window.holdOpens = false;
+  for (const [worker, message, transfer] of heldOpens.splice(0)) post.call(worker, message, transfer);
+};
+"""
+
+
 class OpeningKeys(PageTest):
     """Keys typed in the table while a large list opens are used or told, never lost unsaid."""
 
     SMALL = ["1 433125 145000", "2 216000 0"]
-    LINES = 300_000  # so many that the keys, sent at once, go in well before it is open
+    LINES = 100_000
     BIG = numbered_list(LINES)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": HELD_OPENS})
+        cls.page.driver.get(PAGE.as_uri())
+
+    def release_the_open(self):
+        """The keys went in while the list was opening (else the test tests nothing); then the
+        list is let through to the worker."""
+        self.assertTrue(self.page.js("return ztPage.busy()"))
+        self.page.js("window.releaseOpens()")
 
     def open_small_and_type_while_the_big_one_opens(self, keys):
         self.page.open_list(self.list_file("small.prg", list_of(self.SMALL)))
         self.page.cell(1, 0).click()
         self.page.driver.switch_to.active_element.send_keys(Keys.END)
         self.page.idle()
+        self.page.js("window.holdOpens = true")
         self.page.labelled("Open list").send_keys(str(self.list_file("big.prg", self.BIG)))
         ActionChains(self.page.driver).send_keys(*keys).perform()
-        # The keys went in before the list was open: else this test tests nothing.
-        self.assertTrue(self.page.js("return ztPage.busy()"))
+        self.release_the_open()
         self.page.idle()
         self.assertEqual(self.page.row_count(), self.LINES)
 
@@ -67,11 +101,12 @@ class OpeningKeys(PageTest):
     def test_line_keys_typed_while_a_list_opens_are_told_too(self):
         # Alt+Down would move the line, Ctrl+Enter add one, Ctrl+Z undo: on which list?
         self.open_small_and_type_while_the_big_one_opens([])
+        self.page.js("window.holdOpens = true")
         self.page.labelled("Open list").send_keys(str(self.list_file("big2.prg", self.BIG)))
         ActionChains(self.page.driver).key_down(Keys.ALT).send_keys(Keys.ARROW_DOWN) \
             .key_up(Keys.ALT).key_down(Keys.CONTROL).send_keys(Keys.ENTER).send_keys("z") \
             .key_up(Keys.CONTROL).perform()
-        self.assertTrue(self.page.js("return ztPage.busy()"))
+        self.release_the_open()
         self.page.idle()
         self.assertTrue(tells(self.page.text("status"), "3 keys typed while opening were not used"),
                         self.page.text("status"))
@@ -81,10 +116,11 @@ class OpeningKeys(PageTest):
         self.open_small_and_type_while_the_big_one_opens([])
         self.page.cell(1, 0).click()
         self.page.idle()
-        self.page.js("""document.getElementById('paste-text').value = arguments[0];
+        self.page.js("""window.holdOpens = true;
+          document.getElementById('paste-text').value = arguments[0];
           document.getElementById('use-pasted').click();""", self.BIG.decode())
         ActionChains(self.page.driver).send_keys("12").perform()
-        self.assertTrue(self.page.js("return ztPage.busy()"))
+        self.release_the_open()
         self.page.idle()
         self.assertTrue(tells(self.page.text("status"), "2 keys typed while opening were not used"),
                         self.page.text("status"))
