@@ -103,7 +103,6 @@ TEST(BufferedWriter, WritesTheSameTextWithABufferOfAnySize)
         put_record_line(out);
         out.put_number(-2147483647 - 1);
         out.end_line();
-        out.put_hex_groups(std::span<const std::uint8_t>(record).first(5));
         out.put_line(std::string(100, 'z'));
         put_record_line(out);
     };
@@ -124,8 +123,7 @@ TEST(BufferedWriter, WritesTheSameTextWithABufferOfAnySize)
             for (const std::string& block : sink.writes) {
                 text += block;
                 // Only one reservation, made whole, may outgrow the buffer.
-                const bool reservation = block == hex_text(record) + " \n" ||
-                                         block == hex_text(std::span(record).first(5)) + " ";
+                const bool reservation = block == hex_text(record) + " \n";
                 EXPECT_TRUE(block.size() <= size || reservation)
                     << block.size() << " bytes from a buffer of " << size;
                 if (terminal && block.find('\n') != std::string::npos) {
@@ -149,31 +147,13 @@ TEST(HexGroups, WriteEveryByteAsPrintfDoes)
         std::snprintf(group.data(), group.size(), "%02X ", static_cast<unsigned>(b));
         expected += group.data();
     }
-    StringSink sink;
-    {
-        BufferedWriter out(sink, false);
-        out.put_hex_groups(bytes);
-    }
-    EXPECT_EQ(sink.text(), expected);
+    std::string groups(expected.size() + 1, '\0');
+    write_hex_groups(groups.data(), bytes);
+    groups.pop_back(); // the room behind the last group
+    EXPECT_EQ(groups, expected);
     const std::string text = hex_text(bytes);
     EXPECT_EQ(text, expected.substr(0, expected.size() - 1));
     EXPECT_EQ(hex_text({}), "");
-}
-
-// More groups than the buffer holds go out whole, the buffer never written past.
-TEST(HexGroups, OfMoreBytesThanTheBufferHoldsAreWrittenWhole)
-{
-    std::vector<std::uint8_t> bytes(3 * writer_buffer_size);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(i * 7);
-    }
-    StringSink sink;
-    {
-        BufferedWriter out(sink, false);
-        out.put("x");
-        out.put_hex_groups(bytes);
-    }
-    EXPECT_EQ(sink.text(), "x" + hex_text(bytes) + " ");
 }
 
 TEST(ReadAtMost, ReadsToTheEndOrOneBytePastTheBound)
