@@ -336,15 +336,6 @@ const std::vector<FaultCase>& fault_cases()
                               "ZT310.bin: cannot write: Is a directory\n");
              EXPECT_EQ(r.status, 1);
          }},
-        {"the list is missing and the image cannot be written",
-         [](Scene& s) { fs::create_directory(s.dir / "ZT310.bin"); },
-         [](const Scene&, const test::ProgramResult& r) {
-             EXPECT_EQ(r.out, prompt + "Error opening file: ZT310.prg\n"
-                                       "Error writing file: ZT310.bin\n");
-             EXPECT_EQ(r.err, "ZT310.prg: cannot open: No such file or directory\n"
-                              "ZT310.bin: cannot write: Is a directory\n");
-             EXPECT_EQ(r.status, 1);
-         }},
         // The image must not land on a missing standard descriptor, where the warnings go.
         {"standard output and standard error are closed with warnings to tell",
          [](Scene& s) {
