@@ -98,7 +98,7 @@ TEST(BufferedWriter, WritesTheSameTextWithABufferOfAnySize)
     const auto put_record_line = [&record](BufferedWriter& out) {
         out.put_line_of<48>([&record](char* line) { write_hex_groups(line, record); });
     };
-    const auto write_all = [&record, &put_record_line](BufferedWriter& out) {
+    const auto write_all = [&put_record_line](BufferedWriter& out) {
         out.put("ab");
         put_record_line(out);
         out.put_number(-2147483647 - 1);
