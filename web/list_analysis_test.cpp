@@ -83,6 +83,12 @@ TEST(ListAnalysis, TellsHowTheReaderTakesEachRow)
         {"3 433125 0\n3 433250 0\n3 433375 0\n",
          {entry | replaced, entry | replaced | severity(Severity::warning), replaced_warned}},
         {"0 433125 0\n", {static_cast<std::uint8_t>(entry | severity(Severity::error))}},
+        // A list that ends on its first row.
+        {"the end\n1 433125 0\n",
+         {static_cast<std::uint8_t>(ending | severity(Severity::error)), unread}},
+        {"\x1a"
+         "1 433125 0\n",
+         {static_cast<std::uint8_t>(ending | severity(Severity::error))}},
     };
     for (const auto& [text, flags] : cases) {
         EXPECT_EQ(flags_of(text), flags) << text;

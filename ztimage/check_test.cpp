@@ -235,6 +235,14 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:2: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
          "on the line changes nothing\n",
          "2 entries, 0 errors, 0 warnings"},
+        // A digit behind it would have lengthened the second value had it stood right behind
+        // the numbers; behind a remark it changes nothing either.
+        {"a byte 26 in a remark with a digit after it",
+         "1 433125 145000 club\x1a"
+         "5\n",
+         "L.prg:1: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
+         "on the line changes nothing\n",
+         "1 entry, 0 errors, 0 warnings"},
         {"a byte 26 right behind the numbers with words after it", "1 433125 145000\x1a club\n",
          "L.prg:1: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
          "on the line changes nothing\n",
