@@ -126,6 +126,18 @@ TEST(ListAnalysis, MapsEachSlotToTheLineWhoseRecordItHolds)
                                             "Channels Programmed: 5\n"));
 }
 
+// The highest channel's slot, the last of the longest image, is mapped as any other.
+TEST(ListAnalysis, MapsTheLastSlotOfTheLongestImage)
+{
+    ListDocument list;
+    list.assign("2048 433125 0\n2048 433250 0\n");
+    const auto analysis = analyse_list(list, "x.prg", "ZT310");
+    ASSERT_EQ(analysis->slots.size(), 2048u);
+    EXPECT_EQ(analysis->slots[2047].kind, SlotKind::placed);
+    EXPECT_EQ(analysis->slots[2047].line, 2u);
+    EXPECT_EQ(analysis->slots[2047].replaced, 1u);
+}
+
 TEST(ListFileKind, TellsListsFromFilesThatAreNone)
 {
     std::mt19937 random(9);
