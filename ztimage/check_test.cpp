@@ -581,7 +581,8 @@ namespace zt {
 namespace {
 
 // The scan behind the end looks at each byte at most once, with lines of any length and blocks
-// of any size: its cost grows with the list, never with the square of a line's length.
+// of any size: its cost grows with the list, never with the square of a line's length. It
+// looks at every one, the rest of the ending line's included, as it must to count the lines.
 TEST(CheckList, LooksAtEachByteBehindTheEndAtMostOnce)
 {
     for (const std::size_t line_length : {1u, 100u, 60'000u}) {
@@ -589,14 +590,19 @@ TEST(CheckList, LooksAtEachByteBehindTheEndAtMostOnce)
         for (int i = 0; i < 50; ++i) {
             behind += std::string(line_length, 'x') + "\n";
         }
-        const std::string list = ok + "\n" + behind;
-        for (const CheckBufferSizes& sizes : buffer_sizes) {
-            MemorySource source(list);
-            const CheckOutcome outcome = check_list(
-                source, [](const Finding&) {}, sizes);
-            EXPECT_GE(outcome.looked_at_after_end, 1u);
-            EXPECT_LE(outcome.looked_at_after_end, behind.size() + 1)
-                << line_length << ", buffers of " << sizes.list << " and " << sizes.after_end;
+        for (const std::string ending : {"\n", "the end\n"}) {
+            const std::string list = ok + ending + behind;
+            // The ending line's bytes behind where the reader stopped, its LF aside, and the lines.
+            const std::size_t rest = ending.size() - 1 + behind.size();
+            for (const CheckBufferSizes& sizes : buffer_sizes) {
+                MemorySource source(list);
+                const CheckOutcome outcome = check_list(
+                    source, [](const Finding&) {}, sizes);
+                EXPECT_GE(outcome.looked_at_after_end, rest)
+                    << line_length << ", buffers of " << sizes.list << " and " << sizes.after_end;
+                EXPECT_LE(outcome.looked_at_after_end, rest + 1)
+                    << line_length << ", buffers of " << sizes.list << " and " << sizes.after_end;
+            }
         }
     }
 }
