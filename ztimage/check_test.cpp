@@ -545,6 +545,31 @@ TEST(CheckList, CountsUnreadLinesUpToItsBoundExactly)
     }
 }
 
+// Behind a blank line that ends the list, the bytes read up to the byte bound (that line's LF
+// the first of them) are counted to the end; one byte more and the count is a lower bound. Lines
+// of 1 KiB keep the line bound far; the buffers are given, so that any build reads it in the
+// same few thousand blocks.
+TEST(CheckList, CountsUnreadLinesUpToItsByteBoundExactly)
+{
+    const std::string line = std::string(1023, 'x') + "\n";
+    for (const std::uint64_t behind : {unread_byte_bound - 1, unread_byte_bound}) {
+        std::string text = ok + "\n";
+        const std::size_t end = text.size() + behind;
+        while (text.size() + line.size() <= end) {
+            text += line;
+        }
+        text += std::string(end - text.size(), 'x'); // a last line without LF
+        MemorySource source(text);
+        std::vector<std::string> messages;
+        check_list(source, [&messages](const Finding& f) { messages.push_back(f.message); },
+                   {65536, 65536});
+        const std::string count = behind < unread_byte_bound ? "65536" : "more than 65536";
+        EXPECT_EQ(messages, std::vector<std::string>{"the list ends early at this blank line; " +
+                                                     count + " lines after it will not be read"})
+            << behind << " bytes behind";
+    }
+}
+
 TEST(CheckList, StopsCountingUnreadLinesAtItsBound)
 {
     std::string text = ok + "\n";
