@@ -44,7 +44,7 @@ std::string hex_text(std::span<const std::uint8_t> bytes);
 // it is dropped and failed() stays true, so a failure can never be forgotten by a later success.
 class BufferedWriter {
 public:
-    // Room for the bytes that reserve() hands out at once: an echo line, a few hex groups.
+    // Room for the bytes that reserve() hands out at once: an echo line.
     static constexpr std::size_t largest_reservation = 64;
 
     // A writer whose blocks hold `buffer_size` bytes (at least one); any size writes the same
@@ -81,17 +81,6 @@ public:
         std::array<char, 24> text; // room for any 64-bit number
         const auto result = std::to_chars(text.data(), text.data() + text.size(), n);
         put({text.data(), static_cast<std::size_t>(result.ptr - text.data())});
-    }
-    // "XX " for every byte (see write_hex_groups), a few groups at a time.
-    void put_hex_groups(std::span<const std::uint8_t> bytes)
-    {
-        constexpr std::size_t at_once = (largest_reservation - 1) / 3;
-        while (!bytes.empty()) {
-            const auto part = bytes.first(std::min(bytes.size(), at_once));
-            write_hex_groups(reserve(3 * part.size() + 1), part);
-            commit(3 * part.size());
-            bytes = bytes.subspan(part.size());
-        }
     }
     // A line of `size` characters that `fill` (called with where they go) writes in place,
     // then a line end. `fill` has room for two characters more, which it may write over.

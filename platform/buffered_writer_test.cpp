@@ -98,12 +98,11 @@ TEST(BufferedWriter, WritesTheSameTextWithABufferOfAnySize)
     const auto put_record_line = [&record](BufferedWriter& out) {
         out.put_line_of<48>([&record](char* line) { write_hex_groups(line, record); });
     };
-    const auto write_all = [&record, &put_record_line](BufferedWriter& out) {
+    const auto write_all = [&put_record_line](BufferedWriter& out) {
         out.put("ab");
         put_record_line(out);
         out.put_number(-2147483647 - 1);
         out.end_line();
-        out.put_hex_groups(std::span<const std::uint8_t>(record).first(5));
         out.put_line(std::string(100, 'z'));
         put_record_line(out);
     };
@@ -124,8 +123,7 @@ TEST(BufferedWriter, WritesTheSameTextWithABufferOfAnySize)
             for (const std::string& block : sink.writes) {
                 text += block;
                 // Only one reservation, made whole, may outgrow the buffer.
-                const bool reservation = block == hex_text(record) + " \n" ||
-                                         block == hex_text(std::span(record).first(5)) + " ";
+                const bool reservation = block == hex_text(record) + " \n";
                 EXPECT_TRUE(block.size() <= size || reservation)
                     << block.size() << " bytes from a buffer of " << size;
                 if (terminal && block.find('\n') != std::string::npos) {
@@ -149,31 +147,13 @@ TEST(HexGroups, WriteEveryByteAsPrintfDoes)
         std::snprintf(group.data(), group.size(), "%02X ", static_cast<unsigned>(b));
         expected += group.data();
     }
-    StringSink sink;
-    {
-        BufferedWriter out(sink, false);
-        out.put_hex_groups(bytes);
-    }
-    EXPECT_EQ(sink.text(), expected);
+    std::string groups(expected.size() + 1, '\0');
+    write_hex_groups(groups.data(), bytes);
+    groups.pop_back(); // the room behind the last group
+    EXPECT_EQ(groups, expected);
     const std::string text = hex_text(bytes);
     EXPECT_EQ(text, expected.substr(0, expected.size() - 1));
     EXPECT_EQ(hex_text({}), "");
-}
-
-// More groups than the buffer holds go out whole, the buffer never written past.
-TEST(HexGroups, OfMoreBytesThanTheBufferHoldsAreWrittenWhole)
-{
-    std::vector<std::uint8_t> bytes(3 * writer_buffer_size);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(i * 7);
-    }
-    StringSink sink;
-    {
-        BufferedWriter out(sink, false);
-        out.put("x");
-        out.put_hex_groups(bytes);
-    }
-    EXPECT_EQ(sink.text(), "x" + hex_text(bytes) + " ");
 }
 
 TEST(ReadAtMost, ReadsToTheEndOrOneBytePastTheBound)
@@ -231,6 +211,25 @@ TEST(Files, OpeningRefusesWhatIsNoFileAndSaysWhy)
     errno = 0;
     EXPECT_FALSE(File::open_for_update((dir / "ZT870.prg").string().c_str()).valid());
     EXPECT_EQ(errno, EISDIR);
+}
+
+// A file's size hint is what is left of it from where it stands: all of it, the rest after a
+// read, nothing at its end or past it.
+TEST(Files, HintAtTheBytesLeftFromTheirPosition)
+{
+    const test::ScratchDir dir;
+    test::write_file(dir / "ZT310.prg", "3 216000 0\n");
+    File file = File::open_for_reading((dir / "ZT310.prg").string().c_str());
+    ASSERT_TRUE(file.valid());
+    DescriptorSource source(file.fd());
+    EXPECT_EQ(source.size_hint(), 11u);
+    std::array<char, 4> block{};
+    ASSERT_EQ(source.read(block).size, 4u);
+    EXPECT_EQ(source.size_hint(), 7u);
+    ASSERT_TRUE(seek_to(file.fd(), 11));
+    EXPECT_EQ(source.size_hint(), 0u);
+    ASSERT_TRUE(seek_to(file.fd(), 20));
+    EXPECT_EQ(source.size_hint(), 0u);
 }
 
 // A file moved away leaves nothing behind to close: the one it went to holds the descriptor.

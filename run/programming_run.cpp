@@ -27,6 +27,14 @@ void tell_failure(BufferedWriter& errors, std::string_view file, std::string_vie
                     system_message(error != 0 ? error : EIO));
 }
 
+// An image whose creation, write or close failed: "Error writing file: ZT310.bin", and why.
+void tell_not_written(BufferedWriter& out, BufferedWriter& errors, std::string_view file,
+                      const ImageFile& image)
+{
+    out.put_line("Error writing file: " + std::string(file));
+    tell_failure(errors, file, "write", image.error());
+}
+
 // Reads the list into the image and closes both. Gives false, having said why on `out`, when
 // the list could not be read to its end or the image could not be written.
 bool convert(const Model& model, File& list_file, ImageFile& image, BufferedWriter& out,
@@ -45,8 +53,7 @@ bool convert(const Model& model, File& list_file, ImageFile& image, BufferedWrit
         tell_failure(errors, model.list_file, "read", end.ending.error);
     }
     if (!written) {
-        out.put_line("Error writing file: " + std::string(model.image_file));
-        tell_failure(errors, model.image_file, "write", image.error());
+        tell_not_written(out, errors, model.image_file, image);
     }
     return read_whole && written;
 }
@@ -80,9 +87,12 @@ int run_programming(const StandardStreams& streams)
     File list_file = File::open_for_reading(list_file_name.c_str());
     if (!list_file.valid()) {
         const int reason = errno;
-        image.close();
+        const bool written = image.close();
         out.put_line("Error opening file: " + list_file_name);
         tell_failure(errors, list_file_name, "open", reason);
+        if (!written) {
+            tell_not_written(out, errors, image_file, image);
+        }
         return finish(out, errors, exit_failure);
     }
     std::uint64_t programmed_count = 0;

@@ -531,6 +531,7 @@ TEST(FaultMatrix, EveryFailingCallOfZtprogIsTold)
          {},
          "1\n",
          {{"ZT310.prg", "1 433125 145000\n0 216000 0\n2 216125 125\n"}}},
+        {"no list", ZTPROG_PATH, {}, "1\n", {}, 1},
     };
     run_matrix("ztprog", scenarios);
 }

@@ -243,11 +243,12 @@ std::vector<ZtprogCase> cases_as_written()
          .err = "ZT310.bin: cannot write: Is a directory\n",
          .status = 1},
 
-        {.name = "WithNeitherListNorImageOnlyTheListIsNamed",
+        {.name = "WithNeitherListNorImageBothAreNamed",
          .before = {directory("ZT310.bin")},
          .input = "1\n",
-         .out = prompts(1) + "Error opening file: ZT310.prg\n",
-         .err = "ZT310.prg: cannot open: No such file or directory\n",
+         .out = prompts(1) + "Error opening file: ZT310.prg\nError writing file: ZT310.bin\n",
+         .err = "ZT310.prg: cannot open: No such file or directory\n"
+                "ZT310.bin: cannot write: Is a directory\n",
          .status = 1},
 
         {.name = "ChannelsWithoutASlotAreEchoedAndCountedButNotStored",

@@ -40,6 +40,18 @@ TEST(ChannelCard, HoldsEachPlacedSlotInChannelOrderWithTheLineThatGaveIt)
     EXPECT_EQ(card.sum, sums_of(analysis->image.bytes()).sum);
 }
 
+// The first row and a last row without its LF give their remarks as any other.
+TEST(ChannelCard, GivesTheRemarksOfTheFirstAndTheLastRow)
+{
+    ListDocument list;
+    list.assign("5 433125 0 first\n6 433125 0 last");
+    const auto analysis = analyse_list(list, "ZT310.prg", "ZT310");
+    const ChannelCard card = channel_card(list, *analysis);
+    ASSERT_EQ(card.rows.size(), 2u);
+    EXPECT_EQ(card.rows[0].remark, "first");
+    EXPECT_EQ(card.rows[1].remark, "last");
+}
+
 TEST(ChannelCard, AnEmptyListIsABlankImageWithNoRows)
 {
     ListDocument list;

@@ -36,6 +36,20 @@ TEST(JsonString, EscapesWhatJsonCannotHoldAndKeepsEveryByte)
         {"\xf0\x90\x80\x80", "\"\xf0\x90\x80\x80\""},
         {"\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
         {"\xf4\x90\x80\x80", R"("\u00f4\u0090\u0080\u0080")"},
+        // The edges of the two- and three-byte ranges (U+0080, U+07FF, U+0800, U+FFFF and the
+        // overlong U+07FF below them) and of the surrogates (U+D7FF and U+E000 pass, U+DFFF
+        // does not); a lead byte followed by no continuation byte.
+        {"\xc1\xbf", R"("\u00c1\u00bf")"},
+        {"\xc2\x80", "\"\xc2\x80\""},
+        {"\xdf\xbf", "\"\xdf\xbf\""},
+        {"\xe0\x9f\xbf", R"("\u00e0\u009f\u00bf")"},
+        {"\xe0\xa0\x80", "\"\xe0\xa0\x80\""},
+        {"\xef\xbf\xbf", "\"\xef\xbf\xbf\""},
+        {"\xed\x9f\xbf", "\"\xed\x9f\xbf\""},
+        {"\xed\xbf\xbf", R"("\u00ed\u00bf\u00bf")"},
+        {"\xee\x80\x80", "\"\xee\x80\x80\""},
+        {"\xc3(", R"("\u00c3(")"},
+        {"\x80", R"("\u0080")"},
     };
     for (const auto& [bytes, json] : cases) {
         EXPECT_EQ(json_of(bytes), json) << bytes;

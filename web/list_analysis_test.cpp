@@ -84,6 +84,12 @@ TEST(ListAnalysis, TellsHowTheReaderTakesEachRow)
         {"3 433125 0\n3 433250 0\n3 433375 0\n",
          {entry | replaced, entry | replaced | severity(Severity::warning), replaced_warned}},
         {"0 433125 0\n", {static_cast<std::uint8_t>(entry | severity(Severity::error))}},
+        // A list that ends on its first row.
+        {"the end\n1 433125 0\n",
+         {static_cast<std::uint8_t>(ending | severity(Severity::error)), unread}},
+        {"\x1a"
+         "1 433125 0\n",
+         {static_cast<std::uint8_t>(ending | severity(Severity::error))}},
     };
     for (const auto& [text, flags] : cases) {
         EXPECT_EQ(flags_of(text), flags) << text;
@@ -119,6 +125,18 @@ TEST(ListAnalysis, MapsEachSlotToTheLineWhoseRecordItHolds)
     EXPECT_EQ(analysis->console_line_count(), 5u + 3u); // the echo, a blank line, the report
     EXPECT_TRUE(analysis->console().ends_with("\nZT870: Processing Succesfully Completed !\n"
                                               "Channels Programmed: 5\n"));
+}
+
+// The highest channel's slot, the last of the longest image, is mapped as any other.
+TEST(ListAnalysis, MapsTheLastSlotOfTheLongestImage)
+{
+    ListDocument list;
+    list.assign("2048 433125 0\n2048 433250 0\n");
+    const auto analysis = analyse_list(list, "x.prg", "ZT310");
+    ASSERT_EQ(analysis->slots.size(), 2048u);
+    EXPECT_EQ(analysis->slots[2047].kind, SlotKind::placed);
+    EXPECT_EQ(analysis->slots[2047].line, 2u);
+    EXPECT_EQ(analysis->slots[2047].replaced, 1u);
 }
 
 TEST(ListFileKind, TellsListsFromFilesThatAreNone)

@@ -273,6 +273,35 @@ TEST(ListDocument, MovedRowsKeepTheirOrderAndTypedCells)
     EXPECT_EQ(list.typed(1), nullptr);
 }
 
+// A change is held when its rows stand in the list already, the bytes and the typed cells alike.
+TEST(ListDocument, HoldsAChangeWhoseBytesAndTypedCellsAreThere)
+{
+    ListDocument list;
+    list.assign("a\nb");
+    RowRun as_it_is;
+    list.add_row_to(as_it_is, 0);
+    RowRun typed_in;
+    const TypedCells typed = std::make_shared<const RowCells>(RowCells{"a", "", "", ""});
+    list.add_edited_row_to(typed_in, 0, "a", typed);
+    EXPECT_EQ(typed_in.bytes, as_it_is.bytes);
+    EXPECT_TRUE(list.holds({0, 1, as_it_is}));
+    EXPECT_FALSE(list.holds({0, 1, typed_in})) << "the same bytes, cells the row was not typed";
+    list.apply({0, 1, typed_in});
+    EXPECT_TRUE(list.holds({0, 1, typed_in}));
+    EXPECT_FALSE(list.holds({0, 1, as_it_is}));
+}
+
+// A line put in a run behind a last row that has no line end gives that row one.
+TEST(ListDocument, ALineAddedBehindALastRowWithoutItsEndGivesItOne)
+{
+    ListDocument list;
+    list.assign("a\nb");
+    RowRun run;
+    list.add_row_to(run, 1);
+    list.add_line_to(run, "c", nullptr);
+    EXPECT_EQ(run.bytes, "b\nc\n");
+}
+
 TEST(CellProblem, SaysWhatTheReaderWillNotReadAsTyped)
 {
     const std::vector<std::tuple<RowCells, std::size_t, std::string>> cases = {

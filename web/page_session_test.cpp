@@ -214,6 +214,35 @@ TEST(PageSession, FilesThatAreNoListAreRefusedAndTheListStays)
     EXPECT_EQ(page.session.list_text(), "1 433125 145000\n");
 }
 
+// An image dropped where a list goes opens as the first image; chosen as a list, it is refused.
+TEST(PageSession, AnImageDroppedOnTheListOpensAsTheFirstImage)
+{
+    PageSession session;
+    const std::string image = image_of("1 433125 145000\n");
+    EXPECT_FALSE(session.open_list(image, "old.bin", true).refused);
+    session.edit_image_as_list();
+    session.analyse();
+    EXPECT_EQ(session.list_text(), "1 433125 145000\n");
+    EXPECT_TRUE(session.open_list(image, "old.bin", false).refused);
+}
+
+// With two images open, the first is the one edited as the list, and its name the one that
+// the listing's complaints give.
+TEST(PageSession, EditAsListTakesTheFirstOfTwoImages)
+{
+    PageSession session;
+    std::string old_image = image_of("1 433125 145000\n");
+    old_image.replace(2 * slot_size, slot_size, std::string(slot_size, '\0')); // channel 3
+    session.open_image(0, old_image, "old.bin");
+    session.open_image(1, image_of("2 216000 0\n"), "new.bin");
+    const Outcome outcome = session.edit_image_as_list();
+    ASSERT_TRUE(outcome.complaints);
+    EXPECT_NE(outcome.complaints->find("old.bin"), std::string::npos) << *outcome.complaints;
+    EXPECT_EQ(outcome.complaints->find("new.bin"), std::string::npos) << *outcome.complaints;
+    session.analyse();
+    EXPECT_EQ(session.list_text(), "1 433125 145000\n");
+}
+
 TEST(PageSession, ATableOpensAsAListAndSaysItsForm)
 {
     PageSession session;

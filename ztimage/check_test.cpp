@@ -235,6 +235,14 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:2: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
          "on the line changes nothing\n",
          "2 entries, 0 errors, 0 warnings"},
+        // A digit behind it would have lengthened the second value had it stood right behind
+        // the numbers; behind a remark it changes nothing either.
+        {"a byte 26 in a remark with a digit after it",
+         "1 433125 145000 club\x1a"
+         "5\n",
+         "L.prg:1: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
+         "on the line changes nothing\n",
+         "1 entry, 0 errors, 0 warnings"},
         {"a byte 26 right behind the numbers with words after it", "1 433125 145000\x1a club\n",
          "L.prg:1: note: a byte 26 (Ctrl-Z) in this line's remark ends the list; what follows it "
          "on the line changes nothing\n",
@@ -537,6 +545,31 @@ TEST(CheckList, CountsUnreadLinesUpToItsBoundExactly)
     }
 }
 
+// Behind a blank line that ends the list, the bytes read up to the byte bound (that line's LF
+// the first of them) are counted to the end; one byte more and the count is a lower bound. Lines
+// of 1 KiB keep the line bound far; the buffers are given, so that any build reads it in the
+// same few thousand blocks.
+TEST(CheckList, CountsUnreadLinesUpToItsByteBoundExactly)
+{
+    const std::string line = std::string(1023, 'x') + "\n";
+    for (const std::uint64_t behind : {unread_byte_bound - 1, unread_byte_bound}) {
+        std::string text = ok + "\n";
+        const std::size_t end = text.size() + behind;
+        while (text.size() + line.size() <= end) {
+            text += line;
+        }
+        text += std::string(end - text.size(), 'x'); // a last line without LF
+        MemorySource source(text);
+        std::vector<std::string> messages;
+        check_list(source, [&messages](const Finding& f) { messages.push_back(f.message); },
+                   {65536, 65536});
+        const std::string count = behind < unread_byte_bound ? "65536" : "more than 65536";
+        EXPECT_EQ(messages, std::vector<std::string>{"the list ends early at this blank line; " +
+                                                     count + " lines after it will not be read"})
+            << behind << " bytes behind";
+    }
+}
+
 TEST(CheckList, StopsCountingUnreadLinesAtItsBound)
 {
     std::string text = ok + "\n";
@@ -573,7 +606,8 @@ namespace zt {
 namespace {
 
 // The scan behind the end looks at each byte at most once, with lines of any length and blocks
-// of any size: its cost grows with the list, never with the square of a line's length.
+// of any size: its cost grows with the list, never with the square of a line's length. It
+// looks at every one, the rest of the ending line's included, as it must to count the lines.
 TEST(CheckList, LooksAtEachByteBehindTheEndAtMostOnce)
 {
     for (const std::size_t line_length : {1u, 100u, 60'000u}) {
@@ -581,14 +615,19 @@ TEST(CheckList, LooksAtEachByteBehindTheEndAtMostOnce)
         for (int i = 0; i < 50; ++i) {
             behind += std::string(line_length, 'x') + "\n";
         }
-        const std::string list = ok + "\n" + behind;
-        for (const CheckBufferSizes& sizes : buffer_sizes) {
-            MemorySource source(list);
-            const CheckOutcome outcome = check_list(
-                source, [](const Finding&) {}, sizes);
-            EXPECT_GE(outcome.looked_at_after_end, 1u);
-            EXPECT_LE(outcome.looked_at_after_end, behind.size() + 1)
-                << line_length << ", buffers of " << sizes.list << " and " << sizes.after_end;
+        for (const std::string ending : {"\n", "the end\n"}) {
+            const std::string list = ok + ending + behind;
+            // The ending line's bytes behind where the reader stopped, its LF aside, and the lines.
+            const std::size_t rest = ending.size() - 1 + behind.size();
+            for (const CheckBufferSizes& sizes : buffer_sizes) {
+                MemorySource source(list);
+                const CheckOutcome outcome = check_list(
+                    source, [](const Finding&) {}, sizes);
+                EXPECT_GE(outcome.looked_at_after_end, rest)
+                    << line_length << ", buffers of " << sizes.list << " and " << sizes.after_end;
+                EXPECT_LE(outcome.looked_at_after_end, rest + 1)
+                    << line_length << ", buffers of " << sizes.list << " and " << sizes.after_end;
+            }
         }
     }
 }
