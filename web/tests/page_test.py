@@ -1439,7 +1439,7 @@ class Speed(PageTest):
     def test_one_edit_of_a_100000_row_list(self):
         self.one_edit(100_000)
 
-    def test_keys_copy_the_list_and_image_out_only_when_typing_pauses(self):
+    def test_keys_make_the_downloads_anew_only_when_typing_pauses(self):
         data = list_of([f"{i} {216000 + 125 * i} {125 * i}" for i in range(1, 257)])
         self.page.open_list(self.list_file("pause.prg", data))
         self.page.download("download-list")  # the bytes of the list as opened are made
