@@ -45,25 +45,22 @@ public:
         fields.emplace_back();
         while (at_ < text_.size()) {
             const char c = text_[at_++];
-            if (c == '"' && fields.back().empty() && !quoted_field_) {
+            if (c == '"' && fields.back().empty()) {
                 read_quoted(fields.back());
             } else if (c == separator_) {
                 fields.emplace_back();
-                quoted_field_ = false;
             } else if (c == '\n') {
                 break;
             } else if (c != '\r' || (at_ < text_.size() && text_[at_] != '\n')) {
                 fields.back() += c;
             }
         }
-        quoted_field_ = false;
         return true;
     }
 
 private:
     void read_quoted(std::string& field)
     {
-        quoted_field_ = true;
         while (at_ < text_.size()) {
             const char c = text_[at_++];
             if (c == '"') {
@@ -84,7 +81,6 @@ private:
     std::string_view text_;
     char separator_;
     std::size_t at_ = 0;
-    bool quoted_field_ = false;
 };
 
 RowCells cells_of_fields(const std::vector<std::string>& fields, char separator)

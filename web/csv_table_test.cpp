@@ -172,6 +172,15 @@ TEST(CsvTable, QuotesAFieldThatEndsWithABlank)
     }
 }
 
+// With a header, the table begins with the names of the four cells, in their order.
+TEST(CsvTable, AHeaderNamesTheCellsInTheirOrder)
+{
+    ListDocument list;
+    list.assign("1 433125 145000 club\n");
+    EXPECT_EQ(csv_of(list, ';', true),
+              "channel;first value;second value;remark\r\n1;433125;145000;club\r\n");
+}
+
 // Separators between quotes are no separators: they do not count when the separator is chosen.
 TEST(CsvTable, CountsNoSeparatorBetweenQuotes)
 {

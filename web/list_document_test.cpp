@@ -194,6 +194,12 @@ TEST(ListDocument, NewRowsTakeTheListsLineEnd)
     empty.assign("");
     empty.insert_rows(0, {"1 2 3"});
     EXPECT_EQ(empty.text(), "1 2 3\n");
+
+    // A run without a line end put before other rows is given one.
+    ListDocument before;
+    before.assign("a\r\nb\r\n");
+    before.apply({0, 0, {"x", {nullptr}}});
+    EXPECT_EQ(before.text(), "x\r\na\r\nb\r\n");
 }
 
 TEST(ListDocument, RowsMoveAndGoWithTheirLineEnds)

@@ -140,6 +140,26 @@ TEST(ListEditor, SortKeepsTheOrderOfAChannelGivenTwiceAndFillDownCounts)
     EXPECT_FALSE(editor.fill_down(editor.list_number(), 3, 2)); // "x" gives no channel
 }
 
+// A fill takes two rows at least, all of them in the list that is open.
+TEST(ListEditor, FillDownTakesTwoRowsOrMoreOfTheListThatIsOpen)
+{
+    struct Case {
+        std::size_t first;
+        std::size_t count;
+        bool done;
+    };
+    const Case cases[] = {{0, 1, false}, {0, 2, true},  {0, 4, true}, {0, 5, false},
+                          {1, 3, true},  {1, 4, false}, {3, 2, false}};
+    for (const Case& c : cases) {
+        ListEditor editor = editor_of("1 1 1\n5 2 2\n5 3 3\n5 4 4\n");
+        EXPECT_EQ(editor.fill_down(editor.list_number(), c.first, c.count), c.done)
+            << c.first << ", " << c.count;
+    }
+    ListEditor editor = editor_of("1 1 1\n5 2 2\n");
+    EXPECT_FALSE(editor.fill_down(editor.list_number() + 1, 0, 2)) << "a list no longer open";
+    EXPECT_EQ(editor.document().text(), "1 1 1\n5 2 2\n");
+}
+
 TEST(ListEditor, FillDownCountsOnFromTheChannelAsTyped)
 {
     struct Case {

@@ -243,6 +243,20 @@ TEST(PageSession, EditAsListTakesTheFirstOfTwoImages)
     EXPECT_EQ(session.list_text(), "1 433125 145000\n");
 }
 
+// A table opened over a list with changes says so as a list does.
+TEST(PageSession, ReplacingAListWithChangesByATableSaysUndoBringsItBack)
+{
+    OpenedSession page("1 433125 145000\n");
+    page.session.set_cell(page.summary.list, 0, 1, "216000", true);
+    page.session.analyse();
+    const Outcome outcome = page.session.open_list("2;216000;0\n", "plan.csv", false);
+    EXPECT_EQ(outcome.replaced_changes, true);
+    EXPECT_TRUE(outcome.status.ends_with("Undo (Ctrl+Z) brings it back.")) << outcome.status;
+    OpenedSession unchanged("1 433125 145000\n");
+    EXPECT_EQ(unchanged.session.open_list("2;216000;0\n", "plan.csv", false).replaced_changes,
+              false);
+}
+
 TEST(PageSession, ATableOpensAsAListAndSaysItsForm)
 {
     PageSession session;

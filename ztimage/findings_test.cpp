@@ -172,6 +172,15 @@ TEST(FindingKinds, EachExampleDoesItsOutcomeInZtprogAndGivesItsKindInCheck)
     }
 }
 
+// The example of a list saved as UTF-16 is whole 16-bit units, its last line ended as such a
+// file ends it.
+TEST(FindingKinds, TheExampleSavedAsUtf16IsOfWholeUnits)
+{
+    const std::string_view example = finding_kind_row(FindingKind::saved_as_unicode).example;
+    EXPECT_EQ(example.size() % 2, 0u);
+    EXPECT_TRUE(example.ends_with(std::string_view("\n\0", 2)));
+}
+
 // A message is its row's words with the finding's arguments in their places.
 TEST(FindingKinds, MakesEachMessageFromItsRowAndTheFindingsArguments)
 {
