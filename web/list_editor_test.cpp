@@ -140,6 +140,16 @@ TEST(ListEditor, SortKeepsTheOrderOfAChannelGivenTwiceAndFillDownCounts)
     EXPECT_FALSE(editor.fill_down(editor.list_number(), 3, 2)); // "x" gives no channel
 }
 
+// A sort asked for more entries than the list has rows sorts the rows there are.
+TEST(ListEditor, SortsNoMoreRowsThanTheListHas)
+{
+    ListEditor editor = editor_of("3 1 1\n1 2 2\n2 3 3");
+    std::vector<std::int64_t> repeated;
+    ASSERT_TRUE(editor.sort_by_channel(editor.list_number(), 1000, repeated));
+    EXPECT_TRUE(repeated.empty());
+    EXPECT_EQ(editor.document().text(), "1 2 2\n2 3 3\n3 1 1\n");
+}
+
 // A fill takes two rows at least, all of them in the list that is open.
 TEST(ListEditor, FillDownTakesTwoRowsOrMoreOfTheListThatIsOpen)
 {
