@@ -3,8 +3,9 @@
 
 // --- Lists drawn in part: only the lines in sight (and some around) are in the page.
 class Lines {
-  constructor(box, list, lineHeight) {
+  constructor(box, list, lineHeight, overscan) {
     this.box = box;
+    this.overscan = overscan;
     this.list = list;
     this.lineHeight = lineHeight;
     this.total = 0;
@@ -15,8 +16,8 @@ class Lines {
   }
   window() {
     const h = this.height();
-    const first = Math.max(0, Math.floor(this.box.scrollTop / h) - OVERSCAN);
-    const count = Math.ceil(this.box.clientHeight / h) + 2 * OVERSCAN;
+    const first = Math.max(0, Math.floor(this.box.scrollTop / h) - this.overscan);
+    const count = Math.ceil(this.box.clientHeight / h) + 2 * this.overscan;
     return [first, count];
   }
   covers([first, count], drawn) {
@@ -26,9 +27,11 @@ class Lines {
 }
 
 const remPixels = () => parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-const table = new Lines($('table-box'), $('list-rows'), () => rowHeight);
-const diagnosticsView = new Lines($('diagnostics-box'), $('diagnostics'), () => 1.5 * remPixels());
-const consoleView = new Lines($('console-box'), $('console'), () => 1.5 * remPixels());
+const table = new Lines($('table-box'), $('list-rows'), () => rowHeight, TABLE_OVERSCAN);
+const diagnosticsView = new Lines($('diagnostics-box'), $('diagnostics'), () => 1.5 * remPixels(),
+  LINES_OVERSCAN);
+const consoleView = new Lines($('console-box'), $('console'), () => 1.5 * remPixels(),
+  LINES_OVERSCAN);
 let rowHeight = 2 * remPixels();
 let rowMeasured = false;
 window.addEventListener('resize', () => { rowMeasured = false; });

@@ -6,7 +6,11 @@
 // is its parts in the order web/assemble_page.cmake names them, run as one function.
 
 const $ = (id) => document.getElementById(id);
-const OVERSCAN = 20;        // rows drawn above and below those in sight
+// Lines drawn above and below those in sight: a few rows of the table, whose fields are what
+// a frame costs to paint, and more of the diagnostics and echo lines, which are plain text.
+const TABLE_OVERSCAN = 6;
+const LINES_OVERSCAN = 20;
+const BUSY_SHOWN_MS = 250;   // work that takes longer says so in the status
 const LARGEST_FILE = 64 << 20; // what the page takes in at all; lists of 16 MiB are fine
 const PAUSE_MS = 400;        // typing paused: the downloads are made anew
 const DRAFT_KEY = 'ztprog-draft'; // and, after a colon, the id of the page that keeps the draft
@@ -60,7 +64,7 @@ function request(op, args, transfer) {
   if (!OPERATIONS[op].keepsTyping) {
     state.typing = null; // the rows change under the cells
   }
-  document.body.classList.add('busy');
+  workBegins();
   sentToWorker(id, op, args); // kept with the draft until it is answered
   return new Promise((resolve, reject) => {
     pending.set(id, {resolve, reject});
@@ -88,7 +92,7 @@ worker.onmessage = (event) => {
     if (waiter) waiter.resolve(reply.outcome);
   }
   answeredByWorker(reply); // the draft is kept as this answer leaves the list
-  if (pending.size === 0 && active === 0) document.body.classList.remove('busy');
+  if (pending.size === 0 && active === 0) workEnds();
 };
 
 // A request that failed has been told: nothing waits for its answer any more.
@@ -100,7 +104,7 @@ function told(error) {
 // fails is told once and gives nothing back (undefined), so that nothing goes on from it.
 async function operation(what, started, run) {
   active++;
-  document.body.classList.add('busy');
+  workBegins();
   try {
     return await run();
   } catch (error) {
@@ -110,8 +114,24 @@ async function operation(what, started, run) {
     void document.body.offsetHeight; // the page laid out anew belongs to the time it took
     timings.push({what, ms: performance.now() - started});
     active--;
-    if (pending.size === 0 && active === 0) document.body.classList.remove('busy');
+    if (pending.size === 0 && active === 0) workEnds();
   }
+}
+
+// "Working..." is shown once work has gone on a while, so that a key's quick answer does not
+// make the status flicker (nor restyle the page twice a key).
+let busyTimer = 0;
+function workBegins() {
+  if (busyTimer || document.body.classList.contains('busy')) return;
+  busyTimer = setTimeout(() => {
+    busyTimer = 0;
+    if (pending.size > 0 || active > 0) document.body.classList.add('busy');
+  }, BUSY_SHOWN_MS);
+}
+function workEnds() {
+  clearTimeout(busyTimer);
+  busyTimer = 0;
+  document.body.classList.remove('busy');
 }
 
 function busy() {
