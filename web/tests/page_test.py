@@ -2071,12 +2071,18 @@ class Downloads(PageTest):
 # every unhandled rejection is counted.
 FAILING_WORKER = """
 window.failing = [];
+window.slow = {}; // the milliseconds a request of each kind waits before the worker has it
 window.rejections = [];
 window.addEventListener('unhandledrejection', (event) => window.rejections.push(String(event.reason)));
 const post = Worker.prototype.postMessage;
 Worker.prototype.postMessage = function (message, transfer) {
   if (message && window.failing.includes(message.op)) {
     message = Object.assign({}, message, {op: 'no such operation'});
+  }
+  const wait = message && window.slow[message.op];
+  if (wait) {
+    setTimeout(() => post.call(this, message, transfer), wait);
+    return undefined;
   }
   return post.call(this, message, transfer);
 };
@@ -2095,13 +2101,29 @@ class Failures(PageTest):
         cls.page.wait_until("document.body.dataset.ready === '1'")
 
     def setUp(self):
-        self.page.js("window.rejections.length = 0; window.failing = [];")
+        self.page.js("window.rejections.length = 0; window.failing = []; window.slow = {};")
         self.data = list_of(["3 433125 145000", "1 216000 0", "2 216125 125"])
         self.page.open_list(self.list_file("fails.prg", self.data))
         self.page.js("document.getElementById('message').textContent = '';")
 
     def messages(self):
         return self.page.text("message").count("The page met an error it cannot handle")
+
+    def test_working_is_said_of_work_that_takes_a_while_and_of_nothing_quicker(self):
+        working = ("getComputedStyle(document.getElementById('status'), '::after').content"
+                   ".includes('Working...')")
+        self.page.js("""window.workingSaid = false;
+          new MutationObserver(() => { window.workingSaid ||= %s; })
+            .observe(document.body, {attributes: true});""" % working)
+        self.page.type_into(0, 3, "quick")  # a key's answer is back long before 250 ms
+        self.assertFalse(self.page.js("return window.workingSaid"))
+        self.page.js("window.slow = {sortByChannel: 1500};"
+                     "document.getElementById('sort-rows').click();")
+        self.page.wait_until(working)
+        self.page.idle()
+        self.assertFalse(self.page.js(f"return {working}"))
+        self.assertEqual(self.page.list_bytes(),
+                         list_of(["1 216000 0", "2 216125 125", "3 433125 145000 quick"]))
 
     def test_a_failing_request_is_told_once_and_the_page_goes_on(self):
         cases = [
