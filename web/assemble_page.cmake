@@ -18,7 +18,7 @@ file(READ "${CORE}" core)
 file(READ "${SOURCE}/worker.js" worker)
 # The page's script: its parts, one function run once, so that they share the page's one state.
 set(script "'use strict';\n(() => {\n")
-foreach(part protocol lines table edits downloads drafts maps files)
+foreach(part protocol lines table keys edits downloads drafts maps files)
   file(READ "${SOURCE}/${part}.js" text)
   string(APPEND script "${text}\n")
 endforeach()

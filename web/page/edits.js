@@ -1,6 +1,7 @@
 // The page's script, its part for the edits of lines that the toolbar and the keys ask for,
 // undo and redo.
 
+// Runs an edit of the list open now, and tells when it was refused.
 async function edit(what, op, args, started) {
   const outcome = await operation(what, started || performance.now(),
     () => request(op, Object.assign({list: state.summary.list}, args)));
