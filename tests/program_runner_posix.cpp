@@ -1,6 +1,6 @@
 #include "tests/program_runner.hpp"
-#include "tests/posix_exec.hpp"
 
+#include "tests/posix_exec.hpp"
 #include "tests/test_support.hpp"
 
 #include <fcntl.h>

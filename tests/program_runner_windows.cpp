@@ -1,5 +1,5 @@
-// The Windows counterpart of program_runner_posix.cpp: the program is started with CreateProcess, its
-// standard streams handed over as inheritable handles of files in a scratch directory.
+// The Windows counterpart of program_runner_posix.cpp: the program is started with CreateProcess,
+// its standard streams handed over as inheritable handles of files in a scratch directory.
 #include "tests/program_runner.hpp"
 
 #include "tests/test_support.hpp"
