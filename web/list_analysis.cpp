@@ -232,15 +232,6 @@ bool ListAnalysis::cross_one_row(const ListDocument& list, std::size_t row,
     const auto count_of = [this](std::size_t r, std::size_t own) {
         return own + (again_[r] != 0 ? 1u : 0u);
     };
-    const auto shift = [this](std::size_t r, std::size_t more, std::size_t fewer) {
-        if (more != fewer) {
-            entry_warnings_ = entry_warnings_ + more - fewer; // only channels given again move
-            for (auto at = first_diagnostic_.begin() + static_cast<std::ptrdiff_t>(r + 1);
-                 at != first_diagnostic_.end(); ++at) {
-                *at = *at + more - fewer;
-            }
-        }
-    };
     const std::size_t before_count = count_of(row, before.findings.size());
     std::size_t changed[4] = {row, row, row, row}; // the rows whose flags are made again
     if (is != was) {
@@ -272,17 +263,11 @@ bool ListAnalysis::cross_one_row(const ListDocument& list, std::size_t row,
             last_line_[is_index] = row + 1;
         }
         if (was_after != none) {
-            const std::size_t own = rows_[was_after].findings.size();
-            const std::size_t old = count_of(was_after, own);
-            again_[was_after] = was_before;
-            shift(was_after, count_of(was_after, own), old);
+            gives_again(was_after, was_before);
             changed[0] = was_after;
         }
         if (is_after != none) {
-            const std::size_t own = rows_[is_after].findings.size();
-            const std::size_t old = count_of(is_after, own);
-            again_[is_after] = row + 1;
-            shift(is_after, count_of(is_after, own), old);
+            gives_again(is_after, row + 1);
             changed[1] = is_after;
         }
         again_[row] = is_before;
@@ -290,13 +275,7 @@ bool ListAnalysis::cross_one_row(const ListDocument& list, std::size_t row,
         set_replaced(is_before, true);
         set_replaced(row + 1, is_after != none);
     }
-    const std::size_t now_count = count_of(row, now.findings.size());
-    if (now_count != before_count) {
-        for (auto at = first_diagnostic_.begin() + static_cast<std::ptrdiff_t>(row + 1);
-             at != first_diagnostic_.end(); ++at) {
-            *at = *at + now_count - before_count;
-        }
-    }
+    shift_diagnostics(row, count_of(row, now.findings.size()), before_count);
     entry_errors_ = entry_errors_ + now.errors - before.errors;
     entry_warnings_ = entry_warnings_ + now.warnings - before.warnings +
                       (again_[row] != 0 ? 1u : 0u) - (before_count - before.findings.size());
@@ -309,6 +288,30 @@ bool ListAnalysis::cross_one_row(const ListDocument& list, std::size_t row,
             again);
     }
     return true;
+}
+
+// The entry row `row` gives again the channel of `line` (counted from 1; 0: of no line): its
+// one diagnostic for that, a warning, comes or goes.
+void ListAnalysis::gives_again(std::size_t row, std::size_t line)
+{
+    const std::size_t was = again_[row] != 0 ? 1u : 0u;
+    const std::size_t is = line != 0 ? 1u : 0u;
+    again_[row] = line;
+    entry_warnings_ = entry_warnings_ + is - was;
+    shift_diagnostics(row, is, was);
+}
+
+// The entry row `row` has `now` diagnostics where it had `before`: those of the rows after it
+// begin that much later or earlier.
+void ListAnalysis::shift_diagnostics(std::size_t row, std::size_t now, std::size_t before)
+{
+    if (now == before) {
+        return;
+    }
+    for (auto at = first_diagnostic_.begin() + static_cast<std::ptrdiff_t>(row + 1);
+         at != first_diagnostic_.end(); ++at) {
+        *at = *at + now - before;
+    }
 }
 
 // The entry on `line` (counted from 1; 0 for none) is replaced by a later line, or not.

@@ -137,6 +137,8 @@ private:
     void cross_entries(const ListDocument& list);
     bool cross_one_row(const ListDocument& list, std::size_t row, const RowReading& before);
     void set_replaced(std::size_t line, bool replaced);
+    void gives_again(std::size_t row, std::size_t line);
+    void shift_diagnostics(std::size_t row, std::size_t now, std::size_t before);
     // The end of the list, read from `tail_row` on (where the rows read as entries stop).
     void read_end(const ListDocument& list, std::size_t tail_row, const Model& model);
     void finish(const ListDocument& list, const Model& model);
