@@ -314,7 +314,7 @@ Outcome PageSession::fill_down(std::uint64_t list, std::size_t first, std::size_
 
 SortOutcome PageSession::sort_by_channel()
 {
-    const std::uint64_t entries = analysed_ ? analysis_->entries : 0;
+    const std::uint64_t entries = analysis_ ? analysis_->entries : 0;
     SortOutcome sort;
     sort.changed = editor_.sort_by_channel(editor_.list_number(), static_cast<std::size_t>(entries),
                                            sort.repeated);
@@ -356,7 +356,6 @@ Summary PageSession::analyse()
         analysis_ = std::make_unique<ListAnalysis>();
     }
     analysis_->update(list, s.list_name, model_.name);
-    analysed_ = true;
     const ListAnalysis& a = *analysis_;
     // A list begun here and not yet typed in is told nothing: there is nothing to check yet.
     quiet_ = editor_.name().empty() && list.text().empty();
@@ -403,9 +402,9 @@ std::vector<RowView> PageSession::rows(std::size_t first, std::size_t count) con
         for (std::size_t cell = 0; cell < cell_count; ++cell) {
             view.problems[cell] = cell_problem(view.cells, cell);
         }
-        view.flags = analysed_ && row < analysis_->row_flags.size() ? analysis_->row_flags[row] : 0;
+        view.flags = analysis_ && row < analysis_->row_flags.size() ? analysis_->row_flags[row] : 0;
         view.reading = reading_of_row(list.row(row), view.cells, view.flags);
-        if (analysed_) {
+        if (analysis_) {
             view.messages = analysis_->diagnostics_on(row);
         }
         views.push_back(std::move(view));
@@ -416,7 +415,7 @@ std::vector<RowView> PageSession::rows(std::size_t first, std::size_t count) con
 std::vector<Diagnostic> PageSession::diagnostics(std::size_t first, std::size_t count) const
 {
     std::vector<Diagnostic> shown;
-    if (analysed_ && !quiet_) {
+    if (analysis_ && !quiet_) {
         const std::size_t all = analysis_->diagnostic_count();
         for (std::size_t i = first; i < all && i - first < count; ++i) {
             shown.push_back(analysis_->diagnostic(i));
@@ -428,7 +427,7 @@ std::vector<Diagnostic> PageSession::diagnostics(std::size_t first, std::size_t 
 std::vector<std::string> PageSession::console(std::size_t first, std::size_t count) const
 {
     std::vector<std::string> lines;
-    if (analysed_) {
+    if (analysis_) {
         const std::size_t all = analysis_->console_line_count();
         for (std::size_t i = first; i < all && i - first < count; ++i) {
             lines.push_back(analysis_->console_line(i));
@@ -439,7 +438,7 @@ std::vector<std::string> PageSession::console(std::size_t first, std::size_t cou
 
 std::optional<Diagnostic> PageSession::problem_after(std::size_t row) const
 {
-    if (!analysed_ || quiet_ || analysis_->diagnostic_count() == 0) {
+    if (!analysis_ || quiet_ || analysis_->diagnostic_count() == 0) {
         return std::nullopt;
     }
     // The diagnostics stand in line order: the first on a line after row + 1.
@@ -480,12 +479,12 @@ std::string PageSession::table_text(std::string_view separator, bool header) con
 
 std::span<const std::uint8_t> PageSession::image() const
 {
-    return analysed_ ? analysis_->image.bytes() : std::span<const std::uint8_t>();
+    return analysis_ ? analysis_->image.bytes() : std::span<const std::uint8_t>();
 }
 
 PageCard PageSession::card()
 {
-    if (!analysed_) {
+    if (!analysis_) {
         analyse();
     }
     return {channel_card(editor_.document(), *analysis_), model_.name, list_name(),

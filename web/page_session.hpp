@@ -199,7 +199,6 @@ private:
     ListEditor editor_;
     Model model_ = models.front();
     std::unique_ptr<ListAnalysis> analysis_;
-    bool analysed_ = false;
     bool quiet_ = false;               // the diagnostics are not shown
     std::vector<SlotView> slots_sent_; // the slot map as the last summary left it
     std::array<std::optional<OpenedImage>, 2> images_;
