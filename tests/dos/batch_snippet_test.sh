@@ -266,7 +266,7 @@ mkdir "$scratch/d"
     printf '%s > OUT%s.TXT\r\n' "${ztimage_commands[$i]}" "$i"
   done
 } >"$scratch/d/README.BAT"
-HOME=$scratch SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf "$conf" \
+HOME=$scratch SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 120 dosbox -conf "$conf" \
   -c "mount a $floppy" -c "mount c $disk" -c "mount d $scratch/d" -c "C:" -c "CALL D:\\README.BAT" \
   -c exit </dev/null >/dev/null 2>&1 || fail "the README.TXT's commands: DOSBox did not end by itself"
 zt=$disk/ZT
