@@ -13,6 +13,13 @@
 # `bash package/dist.sh` makes all of them at once into dist/.
 # Every name and footer takes its version from project().
 
+# Every folder an install makes, in a package's tree or under a prefix, is rwxr-xr-x, whatever
+# the builder's umask (which would otherwise give the .deb's folders 775 under umask 0002): the
+# packages hold the same bytes from any builder, with the modes Debian wants. CPack takes this
+# for its trees too (CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 set(ZT_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web/web/ztprog.html" CACHE FILEPATH
     "The browser page (the web preset builds it; the package presets take package-web's), installed beside the programs")
 # A package without the page is a failed build, not a smaller package: the package presets set

@@ -20,9 +20,11 @@
 # packages in one apt-get line and stops; --check does only that.
 #
 # It builds with every core (CMAKE_BUILD_PARALLEL_LEVEL, when set, says how many jobs), and the
-# same commit gives the same bytes wherever and whenever it is built: every time in a package is
-# the commit's (SOURCE_DATE_EPOCH, unless set), the archives hold their entries in name order and
-# owned by root (package/repack.py), and no program holds the path of the tree it was built in.
+# same commit gives the same bytes wherever, whenever and by whomever it is built: every time in a
+# package is the commit's (SOURCE_DATE_EPOCH, unless set), the archives hold their entries in name
+# order, owned by root and with modes set, not taken from the umask (package/repack.py, and the
+# folders' modes in cmake/packaging.cmake), SHA256SUMS names the files in byte order whatever the
+# locale, and no program holds the path of the tree it was built in.
 #
 #   bash package/dist.sh [--check]
 set -euo pipefail
@@ -105,10 +107,11 @@ for file in "${files[@]}"; do
   [ -f "$file" ] || fail "$file was not made"
 done
 # The archives again, their entries in name order, and the .tar.gz without the folders it
-# shares with other programs (package/repack.py); the .deb's are so already.
+# shares with other programs; of the .deb, the modes in its members' headers, which CPack takes
+# from the umask (package/repack.py).
 for file in "${files[@]}"; do
   case "$file" in
-  *.tar.gz | *.zip) python3 package/repack.py "$file" "$SOURCE_DATE_EPOCH" ;;
+  *.tar.gz | *.zip | *.deb) python3 package/repack.py "$file" "$SOURCE_DATE_EPOCH" ;;
   esac
 done
 zip_entries=$(unzip -Z1 "build/package-windows/ztprog-${version}-win64.zip")
@@ -118,6 +121,8 @@ done
 
 mkdir "$dist"
 cp "${files[@]}" "$dist/"
-(cd "$dist" && sha256sum -- * >SHA256SUMS && sha256sum --check --quiet SHA256SUMS)
+chmod 644 "$dist"/*
+# The names in the order of their bytes, whatever the builder's locale would sort them by.
+(cd "$dist" && export LC_ALL=C && sha256sum -- * >SHA256SUMS && sha256sum --check --quiet SHA256SUMS)
 echo "dist/ holds:"
 ls -l "$dist"
