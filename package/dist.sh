@@ -121,8 +121,8 @@ done
 
 mkdir "$dist"
 cp "${files[@]}" "$dist/"
-chmod 644 "$dist"/*
 # The names in the order of their bytes, whatever the builder's locale would sort them by.
 (cd "$dist" && export LC_ALL=C && sha256sum -- * >SHA256SUMS && sha256sum --check --quiet SHA256SUMS)
+chmod 644 "$dist"/*
 echo "dist/ holds:"
 ls -l "$dist"
