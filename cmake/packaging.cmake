@@ -33,6 +33,12 @@ if(ZT_WEB_PAGE_REQUIRED)
                         "-DZT_WEB_PAGE=")
   endif()
   set(zt_web_page_optional)
+  # CPack strips the programs with the strip found here; with none found it would package them
+  # unstripped, other bytes, without a word. The package presets stop instead.
+  if(NOT CMAKE_STRIP)
+    message(FATAL_ERROR "the packages hold stripped programs, and no strip was found for "
+                        "${CMAKE_CXX_COMPILER} (Debian's binutils for that system gives it)")
+  endif()
 else()
   set(zt_web_page_optional OPTIONAL)
 endif()
