@@ -33,11 +33,16 @@ if(ZT_WEB_PAGE_REQUIRED)
                         "-DZT_WEB_PAGE=")
   endif()
   set(zt_web_page_optional)
-  # CPack strips the programs with the strip found here; with none found it would package them
-  # unstripped, other bytes, without a word. The package presets stop instead.
+  # The package presets stop where the packages would come out other bytes without a word: CPack
+  # strips the programs with the strip found here, and packages them unstripped when none was
+  # found; and where there is no g++, CMake takes another compiler (clang++).
   if(NOT CMAKE_STRIP)
     message(FATAL_ERROR "the packages hold stripped programs, and no strip was found for "
                         "${CMAKE_CXX_COMPILER} (Debian's binutils for that system gives it)")
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    message(FATAL_ERROR "the packages' programs are built with g++, and ${CMAKE_CXX_COMPILER} "
+                        "is ${CMAKE_CXX_COMPILER_ID}: install g++, or name one with -DCMAKE_CXX_COMPILER=")
   endif()
 else()
   set(zt_web_page_optional OPTIONAL)
