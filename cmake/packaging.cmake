@@ -35,10 +35,12 @@ if(ZT_WEB_PAGE_REQUIRED)
   set(zt_web_page_optional)
   # The package presets stop where the packages would come out other bytes without a word: CPack
   # strips the programs with the strip found here, and packages them unstripped when none was
-  # found; and where there is no g++, CMake takes another compiler (clang++).
-  if(NOT CMAKE_STRIP)
+  # found, or stripped otherwise when a cross build found only the PC's own; and where there is
+  # no g++, CMake takes another compiler (clang++).
+  get_filename_component(zt_strip_name "${CMAKE_STRIP}" NAME)
+  if(NOT CMAKE_STRIP OR (ZT_CROSS_TRIPLE AND NOT zt_strip_name MATCHES "^${ZT_CROSS_TRIPLE}-"))
     message(FATAL_ERROR "the packages hold stripped programs, and no strip was found for "
-                        "${CMAKE_CXX_COMPILER} (Debian's binutils for that system gives it)")
+                        "${CMAKE_CXX_COMPILER} (Debian's binutils for its system gives it)")
   endif()
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     message(FATAL_ERROR "the packages' programs are built with g++, and ${CMAKE_CXX_COMPILER} "
