@@ -92,7 +92,7 @@ if [ ${#missing_tools[@]} -gt 0 ]; then
   echo "apt-get install -y ${missing_packages[*]}" >&2
   exit 1
 fi
-# The commit's time for every time stamp; a tree that is no git checkout keeps what it is given.
+# The commit's time; a tree that is no git checkout takes the time it is given.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
     fail "no SOURCE_DATE_EPOCH and no git commit to take it from"
