@@ -4,11 +4,13 @@
 # standard error exactly which were not found and the one apt-get line that installs their
 # packages. Without git it must name git, unless SOURCE_DATE_EPOCH gives the time git would.
 #
-# `needed` is every program without which a whole build of dist/ fails or makes other bytes,
-# with the Debian package that gives it: they were found by building dist/ with each program
-# the build runs removed in turn from /usr/bin (an overlay in a mount namespace of its own, as
-# though the package were not installed). Programs of Debian's Essential packages (bash,
-# coreutils, dash, dpkg, grep, gzip, sed, tar), which every Debian system has, are not looked for.
+# `needed` is every program without which a whole build of dist/ fails, with the Debian package
+# that gives it (without strip or g++ it made other bytes, and the package presets now stop
+# instead): they were found by building dist/ with each program the build runs removed in turn
+# from /usr/bin and /usr/sbin (a whiteout in an overlay, in a mount namespace of its own, as
+# though the package were not installed), with Debian's PATH. Programs of Debian's Essential
+# packages (bash, coreutils, dash, dpkg, grep, gzip, sed, tar), which every Debian system has,
+# are not looked for.
 # Skipped (status 77) where dist.sh lacks something even with the whole PATH.
 #
 #   bash tests/dist_tools_test.sh
