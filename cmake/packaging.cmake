@@ -13,6 +13,13 @@
 # `bash package/dist.sh` makes all of them at once into dist/.
 # Every name and footer takes its version from project().
 
+# Every folder an install makes, in a package's tree or under a prefix, is rwxr-xr-x, whatever
+# the builder's umask (which would otherwise give the .deb's folders 775 under umask 0002): the
+# packages hold the same bytes from any builder, with the modes Debian wants. CPack takes this
+# for its trees too (CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 set(ZT_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web/web/ztprog.html" CACHE FILEPATH
     "The browser page (the web preset builds it; the package presets take package-web's), installed beside the programs")
 # A package without the page is a failed build, not a smaller package: the package presets set
@@ -26,6 +33,19 @@ if(ZT_WEB_PAGE_REQUIRED)
                         "-DZT_WEB_PAGE=")
   endif()
   set(zt_web_page_optional)
+  # The package presets stop where the packages would come out other bytes without a word: CPack
+  # strips the programs with the strip found here, and packages them unstripped when none was
+  # found, or stripped otherwise when a cross build found only the PC's own; and where there is
+  # no g++, CMake takes another compiler (clang++).
+  get_filename_component(zt_strip_name "${CMAKE_STRIP}" NAME)
+  if(NOT CMAKE_STRIP OR (ZT_CROSS_TRIPLE AND NOT zt_strip_name MATCHES "^${ZT_CROSS_TRIPLE}-"))
+    message(FATAL_ERROR "the packages hold stripped programs, and no strip was found for "
+                        "${CMAKE_CXX_COMPILER} (Debian's binutils for its system gives it)")
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    message(FATAL_ERROR "the packages' programs are built with g++, and ${CMAKE_CXX_COMPILER} "
+                        "is ${CMAKE_CXX_COMPILER_ID}: install g++, or name one with -DCMAKE_CXX_COMPILER=")
+  endif()
 else()
   set(zt_web_page_optional OPTIONAL)
 endif()

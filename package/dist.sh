@@ -14,15 +14,18 @@
 # emptied first and filled only at the end, so a dist/ with files in it is a whole one. The tests
 # are not run here (.ci/run runs them, and .ci/packages checks these files).
 #
-# Needs, on Debian: cmake g++ make dpkg-dev emscripten g++-aarch64-linux-gnu
-# g++-mingw-w64-x86-64-posix groff-base unzip clang lld python3 lib32stdc++-12-dev libc6-dev-i386. It
-# looks for each of them before it builds anything, and when any is missing it names the
-# packages in one apt-get line and stops; --check does only that.
+# Needs, on Debian: cmake g++ make dpkg-dev file emscripten g++-aarch64-linux-gnu
+# g++-mingw-w64-x86-64-posix groff-base unzip clang lld python3 lib32stdc++-12-dev libc6-dev-i386,
+# and git (unless SOURCE_DATE_EPOCH is set). It looks for every program of theirs that the build
+# runs before it builds anything, and when any is missing it names them and their packages in
+# one apt-get line and stops; --check does only that.
 #
 # It builds with every core (CMAKE_BUILD_PARALLEL_LEVEL, when set, says how many jobs), and the
-# same commit gives the same bytes wherever and whenever it is built: every time in a package is
-# the commit's (SOURCE_DATE_EPOCH, unless set), the archives hold their entries in name order and
-# owned by root (package/repack.py), and no program holds the path of the tree it was built in.
+# same commit gives the same bytes wherever, whenever and by whomever it is built: every time in a
+# package is the commit's (SOURCE_DATE_EPOCH, unless set), the archives hold their entries in name
+# order, owned by root and with modes set, not taken from the umask (package/repack.py, and the
+# folders' modes in cmake/packaging.cmake), SHA256SUMS names the files in byte order whatever the
+# locale, and no program holds the path of the tree it was built in.
 #
 #   bash package/dist.sh [--check]
 set -euo pipefail
@@ -34,14 +37,42 @@ fail() {
 }
 
 # What the build runs or reads, each with the Debian package that gives it: a program looked
-# for on the PATH, or a file (the 32-bit C++ headers of the DOS build).
+# for on the PATH, or a file (the 32-bit C++ headers of the DOS build). Without any of these the
+# build fails, or would make other bytes (CPack without a strip packages the programs unstripped;
+# without g++, CMake takes clang++); tests/dist_tools_test.sh says how they were found.
+# dpkg-shlibdeps, clang++ and ld.lld stand for packages that the README names, though the build
+# gets by without those programs alone. Programs of Debian's Essential packages (bash, coreutils,
+# dpkg, grep, gzip, sed, tar), which every Debian system has, are not named.
 requirements=(
-  cmake:cmake g++:g++ make:make dpkg-shlibdeps:dpkg-dev em++:emscripten
-  aarch64-linux-gnu-g++:g++-aarch64-linux-gnu x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
-  groff:groff-base unzip:unzip clang++:clang ld.lld:lld python3:python3
+  # Every build: CMake and make, and the PC's compiler with its linker, archivers and strip.
+  cmake:cmake cpack:cmake make:make g++:g++ gcc-ar-12:gcc-12 gcc-ranlib-12:gcc-12
+  as:binutils ld:binutils ar:binutils ranlib:binutils strip:binutils
+  # The .deb and the .tar.gz: CPack's .deb wants file and dpkg-shlibdeps; the archives are
+  # written again by python3 (package/repack.py).
+  dpkg-shlibdeps:dpkg-dev file:file python3:python3
+  # The page: emscripten, and the programs it runs.
+  em++:emscripten emcc:emscripten em-config:emscripten emar:emscripten emranlib:emscripten
+  node:nodejs clang-14:clang-14 clang++-14:clang-14 wasm-ld-14:lld-14 llvm-ar-14:llvm-14
+  llvm-nm-14:llvm-14 llvm-ranlib-14:llvm-14 wasm-opt:binaryen wasm-metadce:binaryen
+  wasm-emscripten-finalize:binaryen
+  # The arm64 programs.
+  aarch64-linux-gnu-g++:g++-aarch64-linux-gnu aarch64-linux-gnu-gcc-ar-12:gcc-12-aarch64-linux-gnu
+  aarch64-linux-gnu-gcc-ranlib-12:gcc-12-aarch64-linux-gnu
+  aarch64-linux-gnu-ld:binutils-aarch64-linux-gnu aarch64-linux-gnu-strip:binutils-aarch64-linux-gnu
+  # The Windows programs, and the manual pages as text for the zip, which unzip then lists.
+  x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+  x86_64-w64-mingw32-gcc-ar-posix:gcc-mingw-w64-x86-64-posix
+  x86_64-w64-mingw32-gcc-ranlib-posix:gcc-mingw-w64-x86-64-posix
+  x86_64-w64-mingw32-as:binutils-mingw-w64-x86-64 x86_64-w64-mingw32-ld:binutils-mingw-w64-x86-64
+  x86_64-w64-mingw32-ar:binutils-mingw-w64-x86-64 x86_64-w64-mingw32-strip:binutils-mingw-w64-x86-64
+  groff:groff-base troff:groff-base grotty:groff-base unzip:unzip
+  # The DOS programs: clang -m16 linked by lld, with the 32-bit C++ headers.
+  clang++:clang ld.lld:lld
   /usr/include/x86_64-linux-gnu/c++/12/32/bits/c++config.h:lib32stdc++-12-dev
   /usr/include/x86_64-linux-gnu/gnu/stubs-32.h:libc6-dev-i386
 )
+# The commit's time for every time stamp comes from git, unless SOURCE_DATE_EPOCH gives it.
+[ -n "${SOURCE_DATE_EPOCH:-}" ] || requirements+=(git:git)
 missing_tools=()
 missing_packages=()
 for requirement in "${requirements[@]}"; do
@@ -61,15 +92,15 @@ if [ ${#missing_tools[@]} -gt 0 ]; then
   echo "apt-get install -y ${missing_packages[*]}" >&2
   exit 1
 fi
-[ "${1:-}" != --check ] || exit 0
-
-export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-# The commit's time for every time stamp; a tree that is no git checkout keeps what it is given.
+# The commit's time; a tree that is no git checkout takes the time it is given.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
     fail "no SOURCE_DATE_EPOCH and no git commit to take it from"
 fi
 export SOURCE_DATE_EPOCH
+[ "${1:-}" != --check ] || exit 0
+
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # No program keeps the path of this tree (in an assertion's file name, say).
 export CXXFLAGS="${CXXFLAGS:-} -ffile-prefix-map=$PWD/=" LDFLAGS="${LDFLAGS:-}"
 
@@ -105,10 +136,11 @@ for file in "${files[@]}"; do
   [ -f "$file" ] || fail "$file was not made"
 done
 # The archives again, their entries in name order, and the .tar.gz without the folders it
-# shares with other programs (package/repack.py); the .deb's are so already.
+# shares with other programs; of the .deb, the modes in its members' headers, which CPack takes
+# from the umask (package/repack.py).
 for file in "${files[@]}"; do
   case "$file" in
-  *.tar.gz | *.zip) python3 package/repack.py "$file" "$SOURCE_DATE_EPOCH" ;;
+  *.tar.gz | *.zip | *.deb) python3 package/repack.py "$file" "$SOURCE_DATE_EPOCH" ;;
   esac
 done
 zip_entries=$(unzip -Z1 "build/package-windows/ztprog-${version}-win64.zip")
@@ -118,6 +150,8 @@ done
 
 mkdir "$dist"
 cp "${files[@]}" "$dist/"
-(cd "$dist" && sha256sum -- * >SHA256SUMS && sha256sum --check --quiet SHA256SUMS)
+# The names in the order of their bytes, whatever the builder's locale would sort them by.
+(cd "$dist" && export LC_ALL=C && sha256sum -- * >SHA256SUMS && sha256sum --check --quiet SHA256SUMS)
+chmod 644 "$dist"/*
 echo "dist/ holds:"
 ls -l "$dist"
