@@ -22,12 +22,17 @@ namespace zt {
 // the rest is check's own: the lines not read, and what a byte 26 on the ending line keeps from
 // being read.
 struct TextAfterEnd {
-    EndOfList end;                   // the decision
+    EndOfList end; // the decision
+    // The line of the byte 26 whose text check tells: the one on the ending line, or one behind
+    // a blank ending line with nothing but white space between; else 0.
+    std::uint64_t ctrl_z_line = 0;
     bool ctrl_z_on_line = false;     // a byte 26 stands in the rest of the line
     bool text_after_ctrl_z = false;  // more than white space follows it on its line
     bool digit_after_ctrl_z = false; // the first character behind it, CRs passed over, is a digit
     // The lines after the line, a last one without LF included: up to a byte 26 behind the
-    // line, which ends the list's text, or all of them behind a byte 26 on the line.
+    // line, which ends the list's text, or all of them behind a byte 26 on the line. Behind a
+    // blank ending line a byte 26 with nothing but white space before it is taken as on its
+    // line: then "the line" is the byte 26's, and these are the lines after it.
     std::uint64_t lines = 0;
     bool has_text = false;  // any of them holds more than white space
     bool cut_short = false; // a bound was reached before the end: there is more
@@ -51,7 +56,7 @@ using text_bytes::is_blank;
 // Reads what the reader left behind the end of the list, within the bounds.
 class AfterEndScan {
 public:
-    explicit AfterEndScan(const ListEnding& ending) : decision_(ending) {}
+    explicit AfterEndScan(const ListEnding& ending) : decision_(ending), ending_(ending) {}
 
     // Reads in blocks of `block`'s size; only the bytes read into it are looked at.
     TextAfterEnd run(ChannelListReader& reader, std::span<char> block)
@@ -87,9 +92,31 @@ private:
         const std::size_t rest = past_line_ ? 0 : take_on_line(text);
         if (past_line_ && !result_.ctrl_z_on_line) { // a byte 26 here ends the list's text
             const std::size_t z = text.find(ctrl_z_byte, rest);
-            ended_ = z != std::string_view::npos;
-            text = text.substr(0, ended_ ? z : text.size());
+            if (z != std::string_view::npos) {
+                count_lines(text.substr(0, z), rest);
+                take_ctrl_z_behind(text.substr(z));
+                return;
+            }
         }
+        count_lines(text, rest);
+    }
+    // `text` begins with the byte 26 that ends the list's text behind its ending line. Behind a
+    // blank line and white space alone, where it is what keeps the text behind it from being
+    // read, the scan goes on as from a byte 26 on its line; else it ends here.
+    void take_ctrl_z_behind(std::string_view text)
+    {
+        if (ending_.reason != ListEnd::blank_line || result_.has_text) {
+            ended_ = true;
+            return;
+        }
+        result_.ctrl_z_line = ending_.line + 1 + lfs_;
+        lfs_ = 0;
+        partial_line_ = false;
+        past_line_ = false;
+        take(text);
+    }
+    void count_lines(std::string_view text, std::size_t rest)
+    {
         for (std::size_t i = rest; i < text.size(); ++i) {
             ++result_.looked_at;
             if (result_.has_text) { // only the line ends are left to count
@@ -118,7 +145,10 @@ private:
         if (!result_.ctrl_z_on_line) { // the byte 26 that ended the text, if on this line
             i = std::min(text.find(ctrl_z_byte), lf);
             result_.ctrl_z_on_line = i != lf;
-            i += result_.ctrl_z_on_line ? 1 : 0;
+            if (result_.ctrl_z_on_line) {
+                result_.ctrl_z_line = result_.ctrl_z_line != 0 ? result_.ctrl_z_line : ending_.line;
+                ++i;
+            }
         }
         for (; result_.ctrl_z_on_line && i < lf && !result_.text_after_ctrl_z; ++i) {
             if (!seen_after_ctrl_z_ && text[i] != text_bytes::carriage_return) {
@@ -133,6 +163,7 @@ private:
     }
 
     EndOfListScan decision_;
+    ListEnding ending_;
     bool past_line_ = false;
     bool seen_after_ctrl_z_ = false;
     bool partial_line_ = false;
@@ -325,9 +356,8 @@ void ListCheck::check_end(ChannelListReader& reader, const ListEnding& ending)
             outcome_.read_error = after.error;
             return;
         }
-        const std::uint64_t ctrl_z_line = ending.ctrl_z_line != 0 ? ending.ctrl_z_line
-                                          : after.ctrl_z_on_line  ? ending.line
-                                                                  : 0;
+        const std::uint64_t ctrl_z_line =
+            ending.ctrl_z_line != 0 ? ending.ctrl_z_line : after.ctrl_z_line;
         if (ctrl_z_line != 0) {
             check_ctrl_z(after, ctrl_z_line);
         }

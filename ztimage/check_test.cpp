@@ -81,7 +81,15 @@ const std::vector<CheckCase>& check_cases()
         {"a heading alone after the last entry", ok + "; the end\n\n",
          "L.prg:2: note: the list ends at this line: not a number where one must begin\n",
          "1 entry, 0 errors, 0 warnings"},
-        {"a blank line, then a byte 26 with text behind it", ok + "\n\x1a x\n", "",
+        {"a blank line, then a byte 26 with text behind it", ok + "\n\x1a x\n",
+         "L.prg:3: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line will "
+         "not be read\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"blank lines, then a byte 26 before more lines", ok + "\r\n \t\r\n\x1a\r\n" + ok + ok,
+         "L.prg:4: error: the list ends early at a byte 26 (Ctrl-Z); 2 lines after it will not be "
+         "read\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a blank line, then a byte 26 padded with more", ok + "\n\x1a\x1a \r\n\x1a", "",
          "1 entry, 0 errors, 0 warnings"},
         {"a blank line, then text, then a byte 26 with more behind it",
          ok + "\n; more\n\x1a\n" + ok + ok,
@@ -685,32 +693,53 @@ std::string random_list(std::mt19937& random)
     return list;
 }
 
+bool tells_a_ctrl_z(FindingKind kind)
+{
+    return kind == FindingKind::ends_early_at_ctrl_z || kind == FindingKind::ctrl_z_in_remark;
+}
+
 // For random lists, check tells that the list ends (at a blank line, at a line, before its
 // first entry) on exactly the line that ztprog's early-end line names, and tells no such thing
-// where ztprog names none; what a byte 26 keeps from being read is told apart.
+// where ztprog names none. What a byte 26 keeps from being read is told apart: on the line of
+// the byte 26 that ztprog names, when it names one, and else only on its early-end line.
 TEST(CheckList, TellsTheEndOfRandomListsOnTheLineZtprogNames)
 {
     std::mt19937 random(2026);
     std::uniform_int_distribution<std::size_t> size(1, 9);
+    int cuts = 0;
     for (int i = 0; i < 2000; ++i) {
         const std::string list = random_list(random);
         const std::size_t buffer = size(random);
         const auto conversion = convert_in_memory(list, models.front(), {buffer, 5});
         MemorySource source(list);
         std::vector<std::uint64_t> told;
+        std::vector<std::uint64_t> ctrl_z_told;
         check_list(source,
                    [&](const Finding& finding) {
                        if (tells_the_end(finding.kind)) {
                            told.push_back(finding.line);
                        }
+                       if (tells_a_ctrl_z(finding.kind)) {
+                           ctrl_z_told.push_back(finding.line);
+                       }
                    },
                    {buffer, size(random)});
+        const ConversionEnd& end = conversion->end;
         const std::vector<std::uint64_t> named =
-            conversion->end.early_end_line == 0
-                ? std::vector<std::uint64_t>{}
-                : std::vector<std::uint64_t>{conversion->end.early_end_line};
+            end.early_end_line == 0 ? std::vector<std::uint64_t>{}
+                                    : std::vector<std::uint64_t>{end.early_end_line};
         EXPECT_EQ(told, named) << testing::PrintToString(list) << ", buffer of " << buffer;
+        if (end.cut_line != 0) {
+            EXPECT_EQ(ctrl_z_told, std::vector<std::uint64_t>{end.cut_line})
+                << testing::PrintToString(list) << ", buffer of " << buffer;
+        }
+        for (const std::uint64_t line : ctrl_z_told) {
+            EXPECT_TRUE(line == end.cut_line || line == end.early_end_line)
+                << line << " in " << testing::PrintToString(list) << ", buffer of " << buffer;
+        }
+        cuts += end.cut_line != 0 ? 1 : 0;
     }
+    EXPECT_GT(cuts, 50) << cuts; // the random lists reach the case often
 }
 
 } // namespace

@@ -456,6 +456,8 @@ MISTAKE_LISTS = {
     "mistakes.prg": b"\n".join(MISTAKES) + b"\n",
     "ctrl_z.prg": b"1 433125 145000\n2 433125 145000\x1a\n3 433125 145000\n",
     "ctrl_z_line.prg": b"1 433125 145000\n\x1a4 5 6\n7 8 9\n",
+    "ctrl_z_blank.prg": b"1 433125 145000\n\r\n\x1a; more\n",
+    "joined.prg": b"1 433125 145000\r\n\x1a2 433125 145000\r\n\x1a",
     "bom.prg": b"\xef\xbb\xbf1 433125 145000\n2 216000 0\n",
     "heading.prg": b"1 433125 145000\nThe end\n",
     "sign.prg": b"1 433125 145000\n2 - 5\n3 433125 145000\n",
@@ -476,6 +478,13 @@ class Diagnostics(PageTest):
             self.page.text("warnings"),
             "ZT310.prg:2: the list ends here: this line and the rest of the file are not read\n")
         self.page.open_list(self.list_file("ends.prg", b"1 433125 145000\n\n\n"))
+        self.assertEqual(self.page.text("warnings"), "")
+        self.page.open_list(self.list_file("joined.prg", MISTAKE_LISTS["joined.prg"]))
+        self.assertEqual(
+            self.page.text("warnings"),
+            "ZT310.prg:2: the list ends here at a byte 26 (Ctrl+Z): the rest of the file is not "
+            "read\n")
+        self.page.open_list(self.list_file("padded.prg", b"1 433125 145000\r\n\x1a\x1a\r\n"))
         self.assertEqual(self.page.text("warnings"), "")
 
     def test_each_diagnostic_stands_at_its_row_with_its_severity(self):
