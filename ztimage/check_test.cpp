@@ -116,17 +116,17 @@ const std::vector<CheckCase>& check_cases()
          "channel 1 on it is not programmed\n"
          "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
          "0 entries, 1 error, 1 warning"},
+        // Its one line ends in the unit 000A, whose second byte is no line of its own.
         {"a list saved as UTF-16",
          std::string("\xFF\xFE"
                      "1\0 \0"
                      "2\0\n\0",
                      10),
-         "L.prg:1: error: the list ends early at this line: not a number where one must begin; "
-         "1 line after it will not be read\n"
+         "L.prg:1: warning: this line ends the list before its first entry: not a number where "
+         "one must begin\n"
          "L.prg:1: error: this list is saved as UTF-16 text, which ztprog cannot read; save it as "
-         "plain text (ANSI, or UTF-8 without a byte-order mark)\n"
-         "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
-         "0 entries, 2 errors, 1 warning"},
+         "plain text (ANSI, or UTF-8 without a byte-order mark)\n",
+         "0 entries, 1 error, 1 warning"},
         {"a byte 26 before more lines", ok + "\x1a\n" + ok,
          "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not "
          "be read\n",
@@ -139,6 +139,21 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
          "0 entries, 2 errors, 1 warning"},
         {"byte 26 padding at the end", ok + "\x1a\x1a\x1a\n", "", "1 entry, 0 errors, 0 warnings"},
+        // The second list's own byte 26 behind its last line end is no line of it.
+        {"two lists joined, each ending in a byte 26",
+         "1 433125 145000\r\n\x1a"
+         "1 433125 145000\r\n2 216000 0\r\n\x1a",
+         "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line and 1 "
+         "line after it will not be read\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a byte 26 before lines and a last line of bytes 26", ok + "\x1a\n" + ok + "\x1a\x1a",
+         "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
+         "read\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a byte 26 before a last line that begins with a byte 26", ok + "\x1a\n\x1a x",
+         "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
+         "read\n",
+         "1 entry, 1 error, 0 warnings"},
         {"channels without a slot", "0 433125 145000\n-3 433125 145000\n2049 433125 145000\n",
          "L.prg:1: error: channel 0 has no slot; its record will not be stored\n"
          "L.prg:2: error: channel -3 has no slot; its record will not be stored\n"
@@ -740,6 +755,94 @@ TEST(CheckList, TellsTheEndOfRandomListsOnTheLineZtprogNames)
         cuts += end.cut_line != 0 ? 1 : 0;
     }
     EXPECT_GT(cuts, 50) << cuts; // the random lists reach the case often
+}
+
+// `text` saved as UTF-16, each unit little-endian or big-endian, behind its byte-order mark
+// when `mark`.
+std::string utf16_bytes(std::u16string_view text, bool big_endian, bool mark)
+{
+    std::string bytes;
+    const auto put = [&](char16_t unit) {
+        const auto low = static_cast<char>(unit & 0xFF);
+        const auto high = static_cast<char>(unit >> 8);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    };
+    if (mark) {
+        put(u'\uFEFF');
+    }
+    for (const char16_t unit : text) {
+        put(unit);
+    }
+    return bytes;
+}
+
+struct Utf16Case {
+    std::string name;
+    std::u16string text;
+    std::uint64_t lines_after; // the lines after the first that check counts as not read
+    std::string tail{};        // bytes behind the text
+};
+
+// A list saved as UTF-16 ends at its first line; the lines after it are counted as an editor
+// shows them, in 16-bit units, whichever the byte order, with the byte-order mark or without,
+// with CR LF or LF, with a last line end or without: the second byte of a unit 000A is no line,
+// and a byte 0A or 1A inside another character is neither a line end nor a byte 26 that ends
+// the text. Blank lines alone behind the first are not text that the list loses.
+TEST(CheckList, CountsTheLinesOfAUtf16ListAsAnEditorShowsThem)
+{
+    const std::u16string one = u"1 433125 145000";
+    const std::vector<Utf16Case> cases = {
+        {"three lines", one + u"\n2 216000 0\n3 216125 125\n", 2},
+        {"three lines, CR LF", one + u"\r\n2 216000 0\r\n3 216125 125\r\n", 2},
+        {"three lines, the last without its line end", one + u"\n2 216000 0\n3 216125 125", 2},
+        {"three lines, CR LF, the last without its line end",
+         one + u"\r\n2 216000 0\r\n3 216125 125", 2},
+        {"one line", one + u"\r\n", 0},
+        {"one line without its line end", one, 0},
+        {"blank lines behind the first", one + u"\r\n\r\n \t\r\n", 0},
+        {"a last line of a blank", one + u"\r\n ", 0},
+        {"a last line of one character", one + u"\r\nx", 1},
+        // U+010A, U+011A, U+040A, U+0A0A and U+1A1A hold a byte 0A or 1A.
+        {"characters with a byte 0A or 1A in them",
+         one + u" \u010A\u011A\r\n2 216000 0 \u040A\u0A0A\r\n\u1A1A\u011A\r\n", 2},
+        {"a Ctrl-Z saved as UTF-16 behind the last line end",
+         one + u"\r\n2 216000 0\r\n3 216125 125\r\n\u001A", 2},
+        {"a byte 26 behind the last line end", one + u"\r\n2 216000 0\r\n", 1, "\x1a"},
+    };
+    const std::vector<CheckBufferSizes> sizes = {{}, {1, 1}, {2, 3}, {5, 2}, {64, 7}};
+    for (const Utf16Case& c : cases) {
+        for (const bool big_endian : {false, true}) {
+            for (const bool mark : {false, true}) {
+                const std::string list = utf16_bytes(c.text, big_endian, mark) + c.tail;
+                for (const CheckBufferSizes& size : sizes) {
+                    const std::string where = c.name + (big_endian ? ", big-endian" : "") +
+                                              (mark ? ", with its mark" : "") + ", buffers of " +
+                                              std::to_string(size.list) + " and " +
+                                              std::to_string(size.after_end);
+                    MemorySource source(list);
+                    std::vector<Finding> at_end;
+                    bool unicode = false;
+                    check_list(
+                        source,
+                        [&](const Finding& finding) {
+                            unicode = unicode || finding.kind == FindingKind::saved_as_unicode;
+                            if (tells_the_end(finding.kind) || tells_a_ctrl_z(finding.kind)) {
+                                at_end.push_back(finding);
+                            }
+                        },
+                        size);
+                    EXPECT_TRUE(unicode) << where;
+                    ASSERT_EQ(at_end.size(), 1u) << where;
+                    EXPECT_EQ(at_end[0].line, 1u) << where;
+                    EXPECT_EQ(at_end[0].arguments.lines, c.lines_after) << where;
+                    const bool lost =
+                        at_end[0].kind == FindingKind::ends_early_at_line ||
+                        at_end[0].message.find("will not be read") != std::string::npos;
+                    EXPECT_EQ(lost, c.lines_after != 0) << where << ": " << at_end[0].message;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
