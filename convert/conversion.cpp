@@ -53,11 +53,20 @@ EndOfList end_of_list(ChannelListReader& list, std::span<char> block)
 
 EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block)
 {
+    int error = 0;
+    return end_of_list(list, ending, block, error);
+}
+
+EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block,
+                      int& error)
+{
     EndOfListScan scan(ending);
+    error = 0;
     while (!scan.warnings_known()) {
         const ReadResult got = list.read_rest(block);
         if (got.size == 0) {
-            break; // the end of the file, or a failure to read on: nothing more is known
+            error = got.error; // the end of the file, or a failure to read on
+            break;
         }
         scan.take({block.data(), got.size});
     }

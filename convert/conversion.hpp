@@ -60,6 +60,9 @@ struct ConversionEnd {
     // The line of the byte 26 that cuts text off a list that does not end early, as the last
     // warning names it; else 0.
     std::uint64_t cut_line = 0;
+    // The errno of a failure to read on behind the end of the list, as far as ztprog looks there
+    // (the list's own failure is the ending's); 0 when none.
+    int rest_error = 0;
 };
 
 // Prints the record's 16 bytes as "%02X " groups, byte 0 first, and a line end.
@@ -92,7 +95,11 @@ void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_
 // when it ends at its first line, in what form the list was saved.
 EndOfList end_of_list(ChannelListReader& list, std::span<char> block);
 // The same for `ending`, the reader's or one of the same list (whose read_rest() `list` gives).
+// A failure to read on leaves known what was known before it, and its errno in `error` (0 when
+// the rest could be read).
 EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block);
+EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block,
+                      int& error);
 
 // The warnings that close a conversion, of the list's end as decided: the early end, and then
 // how the list was saved when that is its first line; or else the byte 26 that cuts it. Gives
@@ -129,9 +136,9 @@ ConversionEnd convert_list(ChannelListReader& list, Image& image, BufferedWriter
         ++programmed_count;
         on_entry(line);
     });
-    ConversionEnd end{programmed_count, list.ending(), 0, 0};
+    ConversionEnd end{programmed_count, list.ending(), 0, 0, 0};
     std::array<char, rest_block_size> block; // only the bytes read into it are looked at
-    const EndOfList decided = end_of_list(list, block);
+    const EndOfList decided = end_of_list(list, end.ending, block, end.rest_error);
     end.early_end_line = warn_end(warnings, model, decided);
     end.cut_line = decided.cut_line();
     return end;

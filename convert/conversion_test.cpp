@@ -171,15 +171,31 @@ TEST(EarlyEndLine, ReadsTheRestThroughABlockOfAnySize)
 }
 
 // A list that cannot be read to its end ends early in no way this can tell: the failure is the
-// list's ending, and a failure behind a blank line leaves nothing known behind it.
+// list's ending, and a failure behind a blank line, or behind a byte 26, leaves nothing known
+// behind it; that failure is given as the rest's, for ztprog to tell.
 TEST(ConvertInMemory, TellsNoEarlyEndWhereTheListCouldNotBeRead)
 {
-    for (const std::string& text : {ok + ok, ok + "\n", ok + "\n  "}) {
+    struct FailureCase {
+        std::string list;
+        int rest_error; // the failure comes behind the end of the list
+    };
+    for (const auto& [text, rest_error] :
+         std::vector<FailureCase>{{ok + ok, 0}, {ok + "\n", EIO}, {ok + "\n  ", EIO},
+                                  {ok + "\r\n\x1a", EIO}, {ok + "\x1a\x1a  \r\n", EIO}}) {
         test::ChunkedSource source(text, text.size(), EIO);
         const auto conversion = convert_in_memory(source, models.front());
         EXPECT_EQ(conversion->end.early_end_line, 0u) << text;
+        EXPECT_EQ(conversion->end.cut_line, 0u) << text;
+        EXPECT_EQ(conversion->end.rest_error, rest_error) << text;
+        EXPECT_EQ(conversion->end.ending.reason == ListEnd::read_error, rest_error == 0) << text;
         EXPECT_EQ(conversion->warnings, "") << text;
     }
+    // Behind a line that ends the list early, ztprog need not read on, and no failure comes.
+    const std::string heading = ok + "; end\n";
+    test::ChunkedSource source(heading, heading.size(), EIO);
+    const auto conversion = convert_in_memory(source, models.front());
+    EXPECT_EQ(conversion->end.early_end_line, 2u);
+    EXPECT_EQ(conversion->end.rest_error, 0);
 }
 
 // Everything the conversion gives of one list: the echo, then the report; the warnings of the

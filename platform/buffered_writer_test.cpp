@@ -213,25 +213,6 @@ TEST(Files, OpeningRefusesWhatIsNoFileAndSaysWhy)
     EXPECT_EQ(errno, EISDIR);
 }
 
-// A file's size hint is what is left of it from where it stands: all of it, the rest after a
-// read, nothing at its end or past it.
-TEST(Files, HintAtTheBytesLeftFromTheirPosition)
-{
-    const test::ScratchDir dir;
-    test::write_file(dir / "ZT310.prg", "3 216000 0\n");
-    File file = File::open_for_reading((dir / "ZT310.prg").string().c_str());
-    ASSERT_TRUE(file.valid());
-    DescriptorSource source(file.fd());
-    EXPECT_EQ(source.size_hint(), 11u);
-    std::array<char, 4> block{};
-    ASSERT_EQ(source.read(block).size, 4u);
-    EXPECT_EQ(source.size_hint(), 7u);
-    ASSERT_TRUE(seek_to(file.fd(), 11));
-    EXPECT_EQ(source.size_hint(), 0u);
-    ASSERT_TRUE(seek_to(file.fd(), 20));
-    EXPECT_EQ(source.size_hint(), 0u);
-}
-
 // A file moved away leaves nothing behind to close: the one it went to holds the descriptor.
 TEST(Files, AMovedFileIsHeldByItsNewOwnerAlone)
 {

@@ -28,9 +28,6 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual ReadResult read(std::span<char> into) = 0;
-    // How many bytes are still to come, when the source knows (a file); 0 when it does not. Only
-    // a hint, for the room a reader sets aside at once: the bytes read are what counts.
-    [[nodiscard]] virtual std::size_t size_hint() const { return 0; }
 };
 
 // Takes bytes. write() returns false when not all of them reached their destination.
@@ -45,7 +42,6 @@ class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
     ReadResult read(std::span<char> into) override;
-    [[nodiscard]] std::size_t size_hint() const override { return rest_.size(); }
 
 private:
     std::string_view rest_;
