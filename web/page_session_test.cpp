@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,54 @@ TEST(PageSession, RowsInSightSayHowZtprogReadsThem)
     EXPECT_EQ(page.session.rows(3, 10).size(), 1u);
     EXPECT_TRUE(page.session.rows(4, 10).empty());
     EXPECT_EQ(page.session.rows(0, 0).size(), 0u);
+}
+
+// A window of rows, of diagnostics or of echo lines asked from any start gives those from that
+// start on, as many as asked and as there are: rows 10 3 of a list of 20 lines are its lines 11
+// to 13. Each line here gives a note (its first value is not a whole number of steps) and an
+// echo line of its own.
+TEST(PageSession, GivesAWindowFromWhereverItStarts)
+{
+    std::string list;
+    for (int line = 1; line <= 20; ++line) {
+        list += std::to_string(line) + " " + std::to_string(216001 + 125 * line) + " 0\n";
+    }
+    OpenedSession page(list);
+    const auto channels = [&page](std::size_t first, std::size_t count) {
+        std::vector<std::string> found;
+        for (const RowView& row : page.session.rows(first, count)) {
+            found.push_back(row.cells[0]);
+        }
+        return found;
+    };
+    EXPECT_EQ(channels(10, 3), (std::vector<std::string>{"11", "12", "13"}));
+    EXPECT_EQ(channels(18, 5), (std::vector<std::string>{"19", "20"}));
+    EXPECT_EQ(channels(19, 1), (std::vector<std::string>{"20"}));
+    EXPECT_TRUE(channels(20, 3).empty());
+    EXPECT_TRUE(channels(25, 3).empty());
+    EXPECT_EQ(channels(10, std::numeric_limits<std::size_t>::max()).size(), 10u);
+
+    ASSERT_EQ(page.summary.diagnostics, 20u);
+    const auto lines_of = [](const std::vector<Diagnostic>& shown) {
+        std::vector<std::uint64_t> lines;
+        for (const Diagnostic& diagnostic : shown) {
+            lines.push_back(diagnostic.finding.line);
+        }
+        return lines;
+    };
+    EXPECT_EQ(lines_of(page.session.diagnostics(10, 3)), (std::vector<std::uint64_t>{11, 12, 13}));
+    EXPECT_EQ(lines_of(page.session.diagnostics(18, 5)), (std::vector<std::uint64_t>{19, 20}));
+    EXPECT_TRUE(page.session.diagnostics(20, 3).empty());
+
+    const std::string console = convert_in_memory(std::string_view(list), models.front())->console;
+    std::vector<std::string> echo;
+    for (std::size_t at = 0; at < console.size(); at = console.find('\n', at) + 1) {
+        echo.push_back(console.substr(at, console.find('\n', at) - at));
+    }
+    EXPECT_EQ(page.session.console(10, 3),
+              (std::vector<std::string>{echo[10], echo[11], echo[12]}));
+    EXPECT_EQ(page.session.console(echo.size() - 1, 5), std::vector<std::string>{echo.back()});
+    EXPECT_TRUE(page.session.console(echo.size(), 3).empty());
 }
 
 TEST(PageSession, TheNextProblemGoesRoundToTheFirst)

@@ -845,5 +845,45 @@ TEST(CheckList, CountsTheLinesOfAUtf16ListAsAnEditorShowsThem)
     }
 }
 
+// A NUL byte shows a list saved as UTF-16 only within the first 64 KiB of its first line, looked
+// at from where the reader stopped: check and ztprog both call a list with its NUL at the last
+// byte looked at UTF-16, and neither one with its NUL a byte further on, nor 70,000 bytes on.
+TEST(CheckList, LooksForANulOnlyInTheFirst64KiBOfTheFirstLine)
+{
+    struct NulCase {
+        std::string list;
+        bool utf16;
+    };
+    const std::size_t look = EndOfListScan::first_line_look;
+    ASSERT_EQ(look, 65536u);
+    const std::string nul(1, '\0');
+    const std::vector<NulCase> cases = {
+        {std::string(look - 1, 'x') + nul + "\n" + ok, true},
+        {std::string(look, 'x') + nul + "\n" + ok, false},
+        {std::string(70000, 'x') + nul + "\n" + ok, false},
+        {"1 " + std::string(look - 1, 'x') + nul + "\n", true}, // stopped at its third byte
+        {"1 " + std::string(look, 'x') + nul + "\n", false},
+    };
+    const std::string advice = std::string(models.front().list_file) + ": " +
+                               std::string(encoding_advice(ListEncoding::utf16)) + "\n";
+    for (const NulCase& c : cases) {
+        const std::string where = std::to_string(c.list.find('\0')) + " bytes before the NUL";
+        for (const CheckBufferSizes& sizes : {CheckBufferSizes{}, CheckBufferSizes{7, 5}}) {
+            MemorySource source(c.list);
+            bool utf16 = false;
+            check_list(
+                source,
+                [&](const Finding& finding) {
+                    utf16 = utf16 || finding.kind == FindingKind::saved_as_unicode;
+                },
+                sizes);
+            EXPECT_EQ(utf16, c.utf16) << where << ", buffers of " << sizes.list;
+            const auto conversion = convert_in_memory(c.list, models.front(), {sizes.list, 5});
+            EXPECT_EQ(conversion->warnings.ends_with(advice), c.utf16)
+                << where << ", buffers of " << sizes.list;
+        }
+    }
+}
+
 } // namespace
 } // namespace zt
