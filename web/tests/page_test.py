@@ -456,13 +456,15 @@ MISTAKE_LISTS = {
     "mistakes.prg": b"\n".join(MISTAKES) + b"\n",
     "ctrl_z.prg": b"1 433125 145000\n2 433125 145000\x1a\n3 433125 145000\n",
     "ctrl_z_line.prg": b"1 433125 145000\n\x1a4 5 6\n7 8 9\n",
-    "ctrl_z_blank.prg": b"1 433125 145000\n\r\n\x1a; more\n",
-    "joined.prg": b"1 433125 145000\r\n\x1a2 433125 145000\r\n\x1a",
     "bom.prg": b"\xef\xbb\xbf1 433125 145000\n2 216000 0\n",
     "heading.prg": b"1 433125 145000\nThe end\n",
     "sign.prg": b"1 433125 145000\n2 - 5\n3 433125 145000\n",
     "too_few.prg": b"1 433125 145000\n2 433125\n3 433125 145000\r\n",
     "empty.prg": b"",
+    # Lists go on here: the Tables group saves each in a form chosen by its place, and the
+    # empty list must keep one that a table of no rows shows (comma separated).
+    "ctrl_z_blank.prg": b"1 433125 145000\n\r\n\x1a; more\n",
+    "joined.prg": b"1 433125 145000\r\n\x1a2 433125 145000\r\n\x1a",
 }
 
 
