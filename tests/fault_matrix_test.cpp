@@ -642,7 +642,9 @@ TEST(FaultMatrix, JudgesAProgramThatIgnoresItsReadAndWriteErrorsSilent)
     std::size_t writes = 0;
     std::size_t failed_reads = 0;
     for (const Case& c : cases) {
-        const bool failed_read = c.call.name == "read" && c.error != interrupted;
+        // Its own reads of its list: in a dynamic build the loader reads the libraries too.
+        const bool failed_read =
+            c.call.name == "read" && c.call.target == "0" && c.error != interrupted;
         if (c.call.name == "write" || failed_read) {
             writes += c.call.name == "write" ? 1u : 0u;
             failed_reads += failed_read ? 1u : 0u;
