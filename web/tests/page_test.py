@@ -959,6 +959,17 @@ class Words(PageTest):
         self.page.wait_until("document.body.dataset.ready === '1'")
         self.assertFalse(self.page.element("start").is_displayed())  # a second visit
 
+    def test_the_start_shows_lines_of_a_list_and_says_apart_how_a_list_ends(self):
+        sample = self.page.js("return document.querySelector('#start pre').textContent")
+        lines = sample.split("\n")
+        # Below the line that names the columns, each line of the sample is an entry.
+        _, console, warnings = run_ztprog("\n".join(lines[1:]).encode() + b"\n")
+        self.assertTrue(console.endswith(f"Channels Programmed: {len(lines) - 1}\n".encode()),
+                        console)
+        self.assertEqual(warnings, b"")
+        self.assertNotIn("ends the list", sample)
+        self.assertIn("ends the list", self.page.text("start"))
+
     def test_each_diagnostic_keeps_checks_line_and_gets_plain_words_from_the_module(self):
         script = "".join(part.read_text() for part in
                          sorted((Path(__file__).parent.parent / "page").glob("*.js")))
