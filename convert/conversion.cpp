@@ -61,15 +61,15 @@ EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::sp
                       int& error)
 {
     EndOfListScan scan(ending);
-    error = 0;
+    ReadResult got{};
     while (!scan.warnings_known()) {
-        const ReadResult got = list.read_rest(block);
+        got = list.read_rest(block);
         if (got.size == 0) {
-            error = got.error; // the end of the file, or a failure to read on
-            break;
+            break; // the end of the file, or a failure to read on
         }
         scan.take({block.data(), got.size});
     }
+    error = got.error;
     return scan.end();
 }
 

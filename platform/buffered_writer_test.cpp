@@ -213,6 +213,26 @@ TEST(Files, OpeningRefusesWhatIsNoFileAndSaysWhy)
     EXPECT_EQ(errno, EISDIR);
 }
 
+// seek_to() puts the next read at the offset given, counted from the start of the file; at its
+// end, or past it, nothing more is read.
+TEST(Files, SeekToPutsTheNextReadAtTheOffsetGiven)
+{
+    const test::ScratchDir dir;
+    test::write_file(dir / "ZT310.prg", "3 216000 0\n");
+    File file = File::open_for_reading((dir / "ZT310.prg").string().c_str());
+    ASSERT_TRUE(file.valid());
+    DescriptorSource source(file.fd());
+    std::array<char, 16> block{};
+    ASSERT_TRUE(seek_to(file.fd(), 2));
+    ReadResult got = source.read(block);
+    EXPECT_EQ(std::string_view(block.data(), got.size), "216000 0\n");
+    ASSERT_TRUE(seek_to(file.fd(), 0));
+    got = source.read(block);
+    EXPECT_EQ(std::string_view(block.data(), got.size), "3 216000 0\n");
+    ASSERT_TRUE(seek_to(file.fd(), 20));
+    EXPECT_EQ(source.read(block).size, 0u);
+}
+
 // A file moved away leaves nothing behind to close: the one it went to holds the descriptor.
 TEST(Files, AMovedFileIsHeldByItsNewOwnerAlone)
 {

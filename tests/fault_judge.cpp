@@ -127,7 +127,9 @@ Judgement judge(const Outcome& base, const Outcome& hit, const Duty& duty)
         return {Verdict::unaffected, {}};
     }
     const bool writes_the_messages = duty.writes_the_messages;
-    const bool failed = h.status != 0 || h.signal != 0;
+    const bool failed =
+        (duty.failure_status != 0 ? h.status == duty.failure_status : h.status != 0) ||
+        h.signal != 0;
     auto messages = new_lines(b.out, h.out);
     const auto on_errors = new_lines(b.err, h.err);
     messages.insert(messages.end(), on_errors.begin(), on_errors.end());

@@ -35,10 +35,13 @@ struct Judgement {
 struct Duty {
     bool writes_the_messages = false; // a write to standard error: the status alone tells
     std::string must_tell{}; // why it must be told whatever else happens; empty when it need not
+    // The status that tells a failure (ztimage's 2, where 1 tells findings or differences); 0
+    // for any status but 0.
+    int failure_status = 0;
 };
 
 // unaffected: the same status, output and files, where the duty does not make it silent; told:
-// a non-zero status and a line that the undisturbed run did not print (the status alone when
+// the failure status and a line that the undisturbed run did not print (the status alone when
 // the call that failed writes the messages); silent: anything else, with what differed or why
 // it had to be told.
 Judgement judge(const Outcome& base, const Outcome& hit, const Duty& duty);

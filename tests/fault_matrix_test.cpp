@@ -7,9 +7,10 @@
 //
 //   unaffected  the same status, and standard output, standard error and every file of the
 //               scratch directory byte for byte the same
-//   told        a non-zero status and a message: a line on standard output or standard error
-//               that the undisturbed run did not print (a failing write to standard error, which
-//               carries the messages, needs the non-zero status alone)
+//   told        the program's failure status (ztprog's 1, ztimage's 2: its 1 tells findings or
+//               differences) and a message: a line on standard output or standard error that
+//               the undisturbed run did not print (a failing write to standard error, which
+//               carries the messages, needs the status alone)
 //   silent      anything else: a failure that the user would not hear of; and an unaffected
 //               run where the call's failure must be told whatever else happens (see Duty): a
 //               failing fstat, read or close of the list or an image, or a failing close of a
@@ -306,7 +307,8 @@ const std::set<std::string, std::less<>> calls_told_on_list_or_image = {
 test::Duty duty_of(const Scenario& scenario, const Outcome& undisturbed, const Case& c)
 {
     const Call& call = c.call;
-    test::Duty duty{.writes_the_messages = call.name == "write" && call.target == "2"};
+    test::Duty duty{.writes_the_messages = call.name == "write" && call.target == "2",
+                    .failure_status = scenario.program == fs::path(ZTIMAGE_PATH) ? 2 : 0};
     if (c.error == interrupted) {
         return duty; // an interrupted call is made again, and changes nothing
     }
@@ -623,6 +625,72 @@ TEST(FaultMatrix, EveryFailingCallOfZtimageIsTold)
     run_matrix("ztimage", scenarios);
 }
 
+// A failure is told with the system's own reason, whatever the reason is, not one of its own:
+// the list's open refused with EPERM, the image's with EACCES, and the seek that puts an image
+// back at its start for diff's second reading failing with EINVAL.
+TEST(FaultMatrix, TellsAFailureWithTheSystemsOwnReason)
+{
+    require_tracer();
+    if (test_ended()) {
+        return;
+    }
+    struct ReasonCase {
+        Scenario scenario;
+        std::string call;
+        std::string target;  // as the trace names it
+        std::size_t nth = 1; // the call's occurrence among those of its name on the target
+        std::string error;   // what it fails with
+        std::string told;    // the line on standard error
+    };
+    const std::string list = example("ZT310.prg");
+    const std::string image = image_of(list);
+    const std::vector<ReasonCase> cases = {
+        {{"ztprog", ZTPROG_PATH, {}, "1\n", {{"ZT310.prg", list}}},
+         "openat",
+         "\"ZT310.prg\"",
+         1,
+         "EPERM",
+         "ZT310.prg: cannot open: Operation not permitted"},
+        {{"ztprog", ZTPROG_PATH, {}, "1\n", {{"ZT310.prg", list}}},
+         "openat",
+         "\"ZT310.bin\"",
+         1,
+         "EACCES",
+         "ZT310.bin: cannot write: Permission denied"},
+        {{"diff",
+          ZTIMAGE_PATH,
+          {"diff", "old.bin", "new.bin"},
+          "",
+          {{"old.bin", image}, {"new.bin", image}}},
+         "lseek",
+         "\"old.bin\"",
+         2,
+         "EINVAL",
+         "ztimage: old.bin: cannot read: Invalid argument"},
+    };
+    for (const ReasonCase& c : cases) {
+        const Outcome base = run_traced(c.scenario, {});
+        std::size_t n = 0;
+        std::size_t on_target = 0;
+        for (const Call& call : calls_in(base.trace)) {
+            if (call.name != c.call) {
+                continue;
+            }
+            ++n;
+            if (call.target == c.target && ++on_target == c.nth) {
+                break;
+            }
+        }
+        ASSERT_EQ(on_target, c.nth) << c.scenario.name << ": " << c.call << " of " << c.target;
+        const Outcome hit = run_traced(c.scenario, {"-e", "inject=" + c.call + ":error=" + c.error +
+                                                              ":when=" + std::to_string(n)});
+        EXPECT_NE(hit.result.err.find(c.told + "\n"), std::string::npos)
+            << c.scenario.name << ", " << c.call << " of " << c.target << " failing with "
+            << c.error << ": " << hit.result.err;
+        EXPECT_NE(hit.result.status, 0) << c.scenario.name;
+    }
+}
+
 // The canary reads its standard input, given as its list ("-"), to the end or to a failure,
 // then writes two lines and exits 0 whatever became of them: each of its writes failing, or
 // interrupted, and each of its reads failing, must be judged silent, or the matrix could not see
@@ -688,6 +756,13 @@ TEST(FaultJudge, JudgesAnOutcomeByWhatTheFailureMustDo)
     EXPECT_EQ(judge(base, status_alone, none).verdict, Verdict::silent);
     EXPECT_EQ(judge(base, status_alone, must).verdict, Verdict::silent);
     EXPECT_EQ(judge(base, status_alone, messages).verdict, Verdict::told);
+
+    // ztimage tells a failure with status 2: its 1 says the images differ.
+    const test::Duty of_ztimage{.failure_status = 2};
+    Outcome differs = told;
+    EXPECT_EQ(judge(base, differs, of_ztimage).verdict, Verdict::silent);
+    differs.result.status = 2;
+    EXPECT_EQ(judge(base, differs, of_ztimage).verdict, Verdict::told);
 
     Outcome changed = base;
     changed.files["ZT310.bin"] = "other";

@@ -205,6 +205,25 @@ TEST(PageSession, GivesAWindowFromWhereverItStarts)
     EXPECT_TRUE(page.session.console(echo.size(), 3).empty());
 }
 
+// Rows asked for before the list is analysed, or added since the last analysis, have no flags
+// yet: the analysis holds none for them.
+TEST(PageSession, RowsNotYetAnalysedHaveNoFlags)
+{
+    PageSession session;
+    session.open_list("1 433125 145000\n2 5\n", "ZT310.prg", false);
+    const std::vector<RowView> before = session.rows(0, 10);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[1].flags, 0);
+    const Summary summary = session.analyse();
+    ASSERT_EQ(session.rows(1, 1).size(), 1u);
+    EXPECT_NE(session.rows(1, 1)[0].flags, 0); // the line that ends the list, an error on it
+    EXPECT_TRUE(session.paste_rows(summary.list, 2, "3\t216000\t0\n").changed);
+    const std::vector<RowView> added = session.rows(2, 1);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].cells[0], "3");
+    EXPECT_EQ(added[0].flags, 0);
+}
+
 TEST(PageSession, TheNextProblemGoesRoundToTheFirst)
 {
     OpenedSession page("1 433125 145000\n1 433250 0\n2 1 2\n3 216000 0\n2 433125 0\n");

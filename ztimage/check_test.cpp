@@ -180,6 +180,12 @@ const std::vector<CheckCase>& check_cases()
          "outside 0 to 262143; its block will read back as 17563625\n"
          "L.prg:2: warning: the second value's digits wrap: it reads as 0\n",
          "2 entries, 1 error, 5 warnings"},
+        {"a first value whose digits wrap alone", "1 4295400421 145000\n",
+         "L.prg:1: warning: the first value's digits wrap: it reads as 433125\n",
+         "1 entry, 0 errors, 1 warning"},
+        {"a second value whose digits wrap alone", "1 433125 4295112296\n",
+         "L.prg:1: warning: the second value's digits wrap: it reads as 145000\n",
+         "1 entry, 0 errors, 1 warning"},
         {"numbers at the edge of their fields", "-32768 -2147483648 2147483647\n",
          "L.prg:1: error: channel -32768 has no slot; its record will not be stored\n"
          "L.prg:1: warning: the first value -2147483648 is -17181597 steps of 125 from 216000, "
