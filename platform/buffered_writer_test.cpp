@@ -164,6 +164,10 @@ TEST(ReadAtMost, ReadsToTheEndOrOneBytePastTheBound)
         const BoundedBytes all = read_at_most(whole, text.size());
         EXPECT_EQ(all.bytes, text);
         EXPECT_FALSE(all.longer);
+        // The room for the most is taken at once, for a short source too: no block grows the
+        // string into a copy (on DOS there is no room for a copy of the longest image).
+        test::ChunkedSource short_one("abc", chunk);
+        EXPECT_GE(read_at_most(short_one, text.size()).bytes.capacity(), text.size() + 1);
 
         test::ChunkedSource longer(text, chunk);
         const BoundedBytes cut = read_at_most(longer, text.size() - 1);

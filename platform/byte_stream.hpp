@@ -65,9 +65,9 @@ struct BoundedBytes {
 };
 
 // Reads `source` to its end, or until it has given one byte more than `limit`, so that no input,
-// however long, takes more room or time than that. The room for a source that knows its size is
-// taken at once, never more than it needs: a small machine has none for the copies that growing
-// a string a block at a time leaves behind.
+// however long, takes more room or time than that. The room for the most it keeps, `limit` bytes
+// and one more, is taken at once, whatever the source: a small machine has none for the copies
+// that growing a string a block at a time leaves behind, and it must have room for the most.
 BoundedBytes read_at_most(ByteSource& source, std::size_t limit);
 
 } // namespace zt
