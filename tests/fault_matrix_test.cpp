@@ -307,8 +307,11 @@ const std::set<std::string, std::less<>> calls_told_on_list_or_image = {
 test::Duty duty_of(const Scenario& scenario, const Outcome& undisturbed, const Case& c)
 {
     const Call& call = c.call;
+    // A program that the loader could not start (a dynamic one, whose libraries it reads) ends
+    // with the loader's status: only the program's own failures end with its own.
     test::Duty duty{.writes_the_messages = call.name == "write" && call.target == "2",
-                    .failure_status = scenario.program == fs::path(ZTIMAGE_PATH) ? 2 : 0};
+                    .failure_status =
+                        call.own && scenario.program == fs::path(ZTIMAGE_PATH) ? 2 : 0};
     if (c.error == interrupted) {
         return duty; // an interrupted call is made again, and changes nothing
     }
