@@ -453,6 +453,21 @@ TEST(PageSession, CopyingDeletingAndPastingSayWhatTheyDid)
     EXPECT_TRUE(page.session.delete_rows(page.summary.list, 5, 1).status.empty());
 }
 
+// Lines move as many as asked, from where asked, to stand where asked; in the list open only.
+TEST(PageSession, MovesTheLinesAskedForToWhereTheyAreAsked)
+{
+    OpenedSession page("1 433125 0\n2 433125 0\n3 433125 0\n4 433125 0\n5 433125 0\n");
+    const std::uint64_t list = page.summary.list;
+    EXPECT_TRUE(page.session.move_rows(list, 3, 1, 0).changed);
+    EXPECT_EQ(page.session.list_text(),
+              "4 433125 0\n1 433125 0\n2 433125 0\n3 433125 0\n5 433125 0\n");
+    EXPECT_TRUE(page.session.move_rows(list, 0, 2, 3).changed);
+    EXPECT_EQ(page.session.list_text(),
+              "2 433125 0\n3 433125 0\n5 433125 0\n4 433125 0\n1 433125 0\n");
+    EXPECT_FALSE(page.session.move_rows(list + 1, 0, 1, 2).changed);
+    EXPECT_FALSE(page.session.move_rows(list, 4, 2, 0).changed); // no row 6 to move
+}
+
 TEST(PageSession, FillingDownSaysHowManyLines)
 {
     OpenedSession page("7 433125 0\n1 433125 0\n1 433125 0\n");
