@@ -3,6 +3,7 @@
 #include "platform/text_bytes.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 
 namespace zt {
@@ -46,30 +47,47 @@ bool EndOfList::holds_text() const
 EndOfListScan::EndOfListScan(const ListEnding& ending) : end_{ending, false}
 {
     done_ = !end_.at_a_line(); // behind the end of the text nothing is the list's
+    // The rest begins on the ending line, or, at a byte 26 the reader met, with that byte.
+    line_ = end_.at_a_line() ? ending.line : ending.ctrl_z_line;
 }
 
-std::size_t EndOfListScan::take(std::string_view rest)
+void EndOfListScan::take(std::string_view rest)
 {
-    if (done_) {
-        return 0;
-    }
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == text_bytes::end_of_text) {
-            met_ctrl_z_ = true;
-            done_ = true;
-            return i;
+    if (!met_ctrl_z_) {
+        const std::size_t text = std::min(rest.find(text_bytes::end_of_text), rest.size());
+        take_text(rest.substr(0, text));
+        if (text == rest.size()) {
+            return;
         }
+        met_ctrl_z_ = true;
+        done_ = true;
+        end_.ctrl_z_line = line_;
+        rest.remove_prefix(text + 1);
+    }
+    end_.text_behind_ctrl_z =
+        end_.text_behind_ctrl_z || std::any_of(rest.begin(), rest.end(), [](char c) {
+            return c != text_bytes::end_of_text && !text_bytes::is_white(c);
+        });
+}
+
+// Bytes of the list's text behind the point where the reader stopped: the rest of the ending
+// line, then the lines after it, each counted.
+void EndOfListScan::take_text(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; i < text.size() && !done_; ++i) {
+        const char c = text[i];
         if (on_ending_line_) {
             take_on_first_line(c);
             on_ending_line_ = c != text_bytes::line_feed;
         } else if (!text_bytes::is_white(c)) {
             end_.text_behind = true;
             done_ = true;
-            return rest.size();
         }
+        line_ += c == text_bytes::line_feed ? 1u : 0u;
     }
-    return rest.size();
+    line_ += static_cast<std::uint64_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i),
+                                                   text.end(), text_bytes::line_feed));
 }
 
 // The ending line's bytes, when it is the first line: how it begins, and any NUL byte on it,
@@ -108,6 +126,18 @@ bool EndOfListScan::encoding_known() const
 bool EndOfListScan::early_end_known() const
 {
     return done_ || end_.ending.reason != ListEnd::blank_line;
+}
+
+bool EndOfListScan::cut_known() const
+{
+    switch (end_.ending.reason) {
+    case ListEnd::end_of_file:
+    case ListEnd::read_error:
+        return true; // no byte 26 ended the text
+    default:
+        break;
+    }
+    return end_.text_behind_ctrl_z || end_.early_end_line() != 0;
 }
 
 } // namespace zt

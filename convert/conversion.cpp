@@ -20,6 +20,15 @@ void warn_early_end(BufferedWriter& warnings, std::string_view list_name, std::u
     warnings.put_line(": the list ends here: this line and the rest of the file are not read");
 }
 
+void warn_cut_at_ctrl_z(BufferedWriter& warnings, std::string_view list_name, std::uint64_t line)
+{
+    warnings.put(list_name);
+    warnings.put(":");
+    warnings.put_number(line);
+    warnings.put_line(
+        ": the list ends here at a byte 26 (Ctrl+Z): the rest of the file is not read");
+}
+
 void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_t programmed_count)
 {
     out.end_line();
@@ -44,14 +53,23 @@ EndOfList end_of_list(ChannelListReader& list, std::span<char> block)
 
 EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block)
 {
+    int error = 0;
+    return end_of_list(list, ending, block, error);
+}
+
+EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block,
+                      int& error)
+{
     EndOfListScan scan(ending);
-    while (!scan.early_end_known() || !scan.encoding_known()) {
-        const ReadResult got = list.read_rest(block);
+    ReadResult got{};
+    while (!scan.warnings_known()) {
+        got = list.read_rest(block);
         if (got.size == 0) {
-            break; // the end of the file, or a failure to read on: nothing more is known
+            break; // the end of the file, or a failure to read on
         }
         scan.take({block.data(), got.size});
     }
+    error = got.error;
     return scan.end();
 }
 
@@ -60,6 +78,8 @@ std::uint64_t warn_end(BufferedWriter& warnings, const Model& model, const EndOf
     const std::uint64_t line = decided.early_end_line();
     if (line != 0) {
         warn_early_end(warnings, model.list_file, line);
+    } else if (const std::uint64_t cut = decided.cut_line(); cut != 0) {
+        warn_cut_at_ctrl_z(warnings, model.list_file, cut);
     }
     if (line == 1 && decided.encoding != ListEncoding::plain) {
         warn_encoding(warnings, model.list_file, decided.encoding);

@@ -7,8 +7,13 @@
 //   ZT310.bin: channel 0 has no slot; its record was not stored           a warning
 //   ZT310.prg:41: the list ends here: this line and the rest of the file are not read
 //
-// and, when that is its first line and the list was saved as UTF-16 or with a byte-order mark,
-// one more line that says so:
+// or, when it does not end early but a byte 26 cuts text off it (two lists joined into one file,
+// the first ending in its byte 26), a last warning names the line of that byte 26:
+//
+//   ZT310.prg:41: the list ends here at a byte 26 (Ctrl+Z): the rest of the file is not read
+//
+// and, when the early end is at its first line and the list was saved as UTF-16 or with a
+// byte-order mark, one more line that says so:
 //
 //   ZT310.prg: this list is saved as UTF-16 text, which ztprog cannot read; save it as plain
 //   text (ANSI, or UTF-8 without a byte-order mark)                  (one line)
@@ -52,6 +57,12 @@ struct ConversionEnd {
     // The line at which the list ends early, as the last warning names it; 0 when the list
     // simply ends.
     std::uint64_t early_end_line = 0;
+    // The line of the byte 26 that cuts text off a list that does not end early, as the last
+    // warning names it; else 0.
+    std::uint64_t cut_line = 0;
+    // The errno of a failure to read on behind the end of the list, as far as ztprog looks there
+    // (the list's own failure is the ending's); 0 when none.
+    int rest_error = 0;
 };
 
 // Prints the record's 16 bytes as "%02X " groups, byte 0 first, and a line end.
@@ -68,6 +79,10 @@ void warn_no_slot(BufferedWriter& warnings, std::string_view image_name, std::in
 // and a line end.
 void warn_early_end(BufferedWriter& warnings, std::string_view list_name, std::uint64_t line);
 
+// Writes "NAME.prg:LINE: the list ends here at a byte 26 (Ctrl+Z): the rest of the file is not
+// read" and a line end.
+void warn_cut_at_ctrl_z(BufferedWriter& warnings, std::string_view list_name, std::uint64_t line);
+
 // Writes "NAME.prg: " and the advice for a list saved as UTF-16 or with a byte-order mark
 // (encoding_advice), and a line end.
 void warn_encoding(BufferedWriter& warnings, std::string_view list_name, ListEncoding encoding);
@@ -76,15 +91,19 @@ void warn_encoding(BufferedWriter& warnings, std::string_view list_name, ListEnc
 void print_report(BufferedWriter& out, std::string_view model_name, std::uint64_t programmed_count);
 
 // After the list's end: how it ends (see channels/list_end.hpp), read from the rest of the list
-// through `block` as far as ztprog must know whether it ends early and, when it ends at its
-// first line, in what form the list was saved.
+// through `block` as far as ztprog must know whether it ends early or is cut at a byte 26 and,
+// when it ends at its first line, in what form the list was saved.
 EndOfList end_of_list(ChannelListReader& list, std::span<char> block);
 // The same for `ending`, the reader's or one of the same list (whose read_rest() `list` gives).
+// A failure to read on leaves known what was known before it, and its errno in `error` (0 when
+// the rest could be read).
 EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block);
+EndOfList end_of_list(ChannelListReader& list, const ListEnding& ending, std::span<char> block,
+                      int& error);
 
-// The warnings that close a conversion, of the list's end as decided (the early end, and then
-// how the list was saved when that is its first line). Gives the line at which it ends early,
-// or 0.
+// The warnings that close a conversion, of the list's end as decided: the early end, and then
+// how the list was saved when that is its first line; or else the byte 26 that cuts it. Gives
+// the line at which it ends early, or 0.
 std::uint64_t warn_end(BufferedWriter& warnings, const Model& model, const EndOfList& decided);
 
 // After the list's end: the line at which it ends early, or 0. It ends early at a line that is
@@ -117,9 +136,11 @@ ConversionEnd convert_list(ChannelListReader& list, Image& image, BufferedWriter
         ++programmed_count;
         on_entry(line);
     });
-    ConversionEnd end{programmed_count, list.ending(), 0};
+    ConversionEnd end{programmed_count, list.ending(), 0, 0, 0};
     std::array<char, rest_block_size> block; // only the bytes read into it are looked at
-    end.early_end_line = warn_end(warnings, model, end_of_list(list, block));
+    const EndOfList decided = end_of_list(list, end.ending, block, end.rest_error);
+    end.early_end_line = warn_end(warnings, model, decided);
+    end.cut_line = decided.cut_line();
     return end;
 }
 

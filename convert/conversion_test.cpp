@@ -63,17 +63,26 @@ const std::string utf16 = "ZT310.prg: this list is saved as UTF-16 text, which z
                           "read; save it as plain text (ANSI, or UTF-8 without a byte-order "
                           "mark)\n";
 
+std::string cut_at(std::uint64_t line)
+{
+    return "ZT310.prg:" + std::to_string(line) +
+           ": the list ends here at a byte 26 (Ctrl+Z): the rest of the file is not read\n";
+}
+
 struct EndCase {
     std::string name;
     std::string list;
     std::uint64_t early_end_line; // 0 for none
     std::string advice{};         // the line after it, for a list saved as ztprog cannot read
+    std::uint64_t cut_line = 0;   // the byte 26 told of a list that does not end early
 };
 
 // The early end is told for a list that ends at a line that is no entry with text on it or
 // behind it, and for no list that simply ends; behind it, for a list whose first line shows it
-// saved as UTF-16 or with a byte-order mark, how to save it.
-TEST(ConvertInMemory, TellsAnEarlyEndAndOnlyThat)
+// saved as UTF-16 or with a byte-order mark, how to save it. A list that does not end early but
+// whose text a byte 26 cuts off before more text has that byte 26's line told instead; one
+// padded with byte 26s, blanks, CRs and LFs alone is not cut.
+TEST(ConvertInMemory, TellsAnEarlyEndOrACutAndOnlyThat)
 {
     const std::vector<EndCase> cases = {
         {"the end of the file", ok + ok, 0},
@@ -81,9 +90,18 @@ TEST(ConvertInMemory, TellsAnEarlyEndAndOnlyThat)
         {"an empty list", "", 0},
         {"blank lines after the last entry", ok + "\n \t\r\n\v\f\n\n", 0},
         {"only blank lines", "\n\n\r\n", 0},
-        {"a byte 26 after the last entry", ok + "\x1a" + ok, 0},
-        {"a byte 26 after blank lines", ok + "\n\n\x1a" + ok, 0},
-        {"a byte 26 on the blank line", ok + "  \x1a junk\n" + ok, 0},
+        {"a byte 26 after the last entry", ok + "\x1a" + ok, 0, "", 2},
+        {"two lists joined, the first ending in a byte 26",
+         "1 433125 145000\r\n2 216000 0\r\n\x1a"
+         "1 216125 125\r\n\x1a",
+         0, "", 3},
+        {"a byte 26 after blank lines", ok + "\n\n\x1a" + ok, 0, "", 4},
+        {"a byte 26 on the blank line", ok + "  \x1a junk\n" + ok, 0, "", 2},
+        {"a byte 26 inside the last entry's line", ok + "2 433125 145000\x1a" + ok, 0, "", 2},
+        {"a byte 26 in the last entry's remark", ok + "2 433125 145000 club\x1a house\n", 0, "", 2},
+        {"byte 26 padding", ok + "\x1a\x1a\x1a\r\n\x1a", 0},
+        {"byte 26 padding after blank lines", ok + "\r\n\x1a \t\v\f\r\n\x1a", 0},
+        {"a NUL behind a byte 26", ok + std::string("\x1a\0", 2), 0, "", 2},
         {"a heading first", "channel first second\n" + ok, 1},
         {"a heading alone", "channel first second\n", 1},
         {"a blank line between two groups", ok + "\n" + ok, 2},
@@ -94,6 +112,9 @@ TEST(ConvertInMemory, TellsAnEarlyEndAndOnlyThat)
         {"two numbers", ok + "2 433125\n", 2},
         {"a sign with no digit", ok + "2 - 433125 145000\n", 2},
         {"a line cut by a byte 26", ok + "2 433125\x1a 145000\n", 2},
+        {"a heading cut by a byte 26", ok + "; end\x1a" + ok, 2},
+        {"a heading, then a byte 26 and more", ok + "; end\n\x1a" + ok, 2},
+        {"a blank line and text, then a byte 26 and more", ok + "\n; end\n\x1a" + ok, 2},
         {"a byte-order mark", "\xEF\xBB\xBF" + ok, 1,
          "ZT310.prg: this list begins with a byte-order mark, which ztprog cannot read; save it "
          "without one (ANSI, or UTF-8 without a byte-order mark)\n"},
@@ -125,8 +146,10 @@ TEST(ConvertInMemory, TellsAnEarlyEndAndOnlyThat)
             test::ChunkedSource source(c.list, chunk);
             const auto conversion = convert_in_memory(source, models.front());
             EXPECT_EQ(conversion->end.early_end_line, c.early_end_line) << c.name << " " << chunk;
+            EXPECT_EQ(conversion->end.cut_line, c.cut_line) << c.name << " " << chunk;
             EXPECT_EQ(conversion->warnings,
-                      (c.early_end_line == 0 ? "" : early_end(c.early_end_line)) + c.advice)
+                      (c.early_end_line == 0 ? "" : early_end(c.early_end_line)) +
+                          (c.cut_line == 0 ? "" : cut_at(c.cut_line)) + c.advice)
                 << c.name << " " << chunk;
         }
     }
@@ -148,15 +171,31 @@ TEST(EarlyEndLine, ReadsTheRestThroughABlockOfAnySize)
 }
 
 // A list that cannot be read to its end ends early in no way this can tell: the failure is the
-// list's ending, and a failure behind a blank line leaves nothing known behind it.
+// list's ending, and a failure behind a blank line, or behind a byte 26, leaves nothing known
+// behind it; that failure is given as the rest's, for ztprog to tell.
 TEST(ConvertInMemory, TellsNoEarlyEndWhereTheListCouldNotBeRead)
 {
-    for (const std::string& text : {ok + ok, ok + "\n", ok + "\n  "}) {
+    struct FailureCase {
+        std::string list;
+        int rest_error; // the failure comes behind the end of the list
+    };
+    for (const auto& [text, rest_error] :
+         std::vector<FailureCase>{{ok + ok, 0}, {ok + "\n", EIO}, {ok + "\n  ", EIO},
+                                  {ok + "\r\n\x1a", EIO}, {ok + "\x1a\x1a  \r\n", EIO}}) {
         test::ChunkedSource source(text, text.size(), EIO);
         const auto conversion = convert_in_memory(source, models.front());
         EXPECT_EQ(conversion->end.early_end_line, 0u) << text;
+        EXPECT_EQ(conversion->end.cut_line, 0u) << text;
+        EXPECT_EQ(conversion->end.rest_error, rest_error) << text;
+        EXPECT_EQ(conversion->end.ending.reason == ListEnd::read_error, rest_error == 0) << text;
         EXPECT_EQ(conversion->warnings, "") << text;
     }
+    // Behind a line that ends the list early, ztprog need not read on, and no failure comes.
+    const std::string heading = ok + "; end\n";
+    test::ChunkedSource source(heading, heading.size(), EIO);
+    const auto conversion = convert_in_memory(source, models.front());
+    EXPECT_EQ(conversion->end.early_end_line, 2u);
+    EXPECT_EQ(conversion->end.rest_error, 0);
 }
 
 // Everything the conversion gives of one list: the echo, then the report; the warnings of the

@@ -5,7 +5,9 @@
 // and one warning per entry whose channel has no slot; then, when the list ends at a line that
 // is no entry with anything but blanks, CR and LF on it or behind it before a byte 26, a last
 // warning naming that line, and when that is the first line and it shows the list saved as
-// UTF-16 or with a byte-order mark, a line that says so; and the report with the count. With the
+// UTF-16 or with a byte-order mark, a line that says so; else, when anything but blanks, CR, LF
+// and bytes 26 stands behind the first byte 26, a last warning naming that byte 26's line; and
+// the report with the count. With the
 // reader's and the writers' buffers of their default sizes, and of a few bytes that the input
 // chooses (its first byte).
 #include "convert/conversion.hpp"
@@ -51,6 +53,26 @@ bool ends_early(std::string_view bytes, const zt::ListEnding& ending)
         }
     }
     return false;
+}
+
+// The line of the first byte 26 when anything but blanks, CR, LF and bytes 26 stands behind it;
+// else 0.
+std::uint64_t cut_line(std::string_view bytes)
+{
+    const std::size_t ctrl_z = bytes.find('\x1a');
+    if (ctrl_z == std::string_view::npos) {
+        return 0;
+    }
+    for (std::size_t at = ctrl_z + 1; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c != ' ' && c != '\t' && c != '\v' && c != '\f' && c != '\r' && c != '\n' &&
+            c != '\x1a') {
+            return static_cast<std::uint64_t>(std::count(
+                       bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(ctrl_z), '\n')) +
+                   1;
+        }
+    }
+    return 0;
 }
 
 // What the first line shows of how a list that ends early there was saved: UTF-16 when the
@@ -105,6 +127,10 @@ Expected expected_of(std::string_view bytes, const zt::fuzz::PlainReading& readi
         if (reading.ending.line == 1) {
             e.warnings += encoding_line(bytes, reading.ending);
         }
+    } else if (const std::uint64_t line = cut_line(bytes); line != 0) {
+        e.warnings += std::string(model.list_file) + ":" + std::to_string(line) +
+                      ": the list ends here at a byte 26 (Ctrl+Z): the rest of the file is not "
+                      "read\n";
     }
     e.echo += "\n" + std::string(model.name) +
               ": Processing Succesfully Completed !\nChannels Programmed: " +
@@ -142,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     expected.image,
                 "the image holds the last record for each channel, blank elsewhere");
         require(conversion->warnings == expected.warnings,
-                "one warning for each channel with no slot, naming it, then the early end");
+                "one warning for each channel with no slot, naming it, then the early end or the "
+                "byte 26 that cuts the list");
     }
     return 0;
 }

@@ -164,6 +164,10 @@ TEST(ReadAtMost, ReadsToTheEndOrOneBytePastTheBound)
         const BoundedBytes all = read_at_most(whole, text.size());
         EXPECT_EQ(all.bytes, text);
         EXPECT_FALSE(all.longer);
+        // The room for the most is taken at once, for a short source too: no block grows the
+        // string into a copy (on DOS there is no room for a copy of the longest image).
+        test::ChunkedSource short_one("abc", chunk);
+        EXPECT_GE(read_at_most(short_one, text.size()).bytes.capacity(), text.size() + 1);
 
         test::ChunkedSource longer(text, chunk);
         const BoundedBytes cut = read_at_most(longer, text.size() - 1);
@@ -213,23 +217,24 @@ TEST(Files, OpeningRefusesWhatIsNoFileAndSaysWhy)
     EXPECT_EQ(errno, EISDIR);
 }
 
-// A file's size hint is what is left of it from where it stands: all of it, the rest after a
-// read, nothing at its end or past it.
-TEST(Files, HintAtTheBytesLeftFromTheirPosition)
+// seek_to() puts the next read at the offset given, counted from the start of the file; at its
+// end, or past it, nothing more is read.
+TEST(Files, SeekToPutsTheNextReadAtTheOffsetGiven)
 {
     const test::ScratchDir dir;
     test::write_file(dir / "ZT310.prg", "3 216000 0\n");
     File file = File::open_for_reading((dir / "ZT310.prg").string().c_str());
     ASSERT_TRUE(file.valid());
     DescriptorSource source(file.fd());
-    EXPECT_EQ(source.size_hint(), 11u);
-    std::array<char, 4> block{};
-    ASSERT_EQ(source.read(block).size, 4u);
-    EXPECT_EQ(source.size_hint(), 7u);
-    ASSERT_TRUE(seek_to(file.fd(), 11));
-    EXPECT_EQ(source.size_hint(), 0u);
+    std::array<char, 16> block{};
+    ASSERT_TRUE(seek_to(file.fd(), 2));
+    ReadResult got = source.read(block);
+    EXPECT_EQ(std::string_view(block.data(), got.size), "216000 0\n");
+    ASSERT_TRUE(seek_to(file.fd(), 0));
+    got = source.read(block);
+    EXPECT_EQ(std::string_view(block.data(), got.size), "3 216000 0\n");
     ASSERT_TRUE(seek_to(file.fd(), 20));
-    EXPECT_EQ(source.size_hint(), 0u);
+    EXPECT_EQ(source.read(block).size, 0u);
 }
 
 // A file moved away leaves nothing behind to close: the one it went to holds the descriptor.

@@ -26,7 +26,7 @@ bool StringSink::write(std::string_view bytes)
 BoundedBytes read_at_most(ByteSource& source, std::size_t limit)
 {
     BoundedBytes result;
-    result.bytes.reserve(std::min(source.size_hint(), limit + 1));
+    result.bytes.reserve(limit + 1);
     std::array<char, read_block_size> block; // only the bytes read into it are looked at
     while (result.bytes.size() <= limit) {
         const std::size_t room = std::min(block.size(), limit + 1 - result.bytes.size());

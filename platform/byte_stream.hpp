@@ -28,9 +28,6 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual ReadResult read(std::span<char> into) = 0;
-    // How many bytes are still to come, when the source knows (a file); 0 when it does not. Only
-    // a hint, for the room a reader sets aside at once: the bytes read are what counts.
-    [[nodiscard]] virtual std::size_t size_hint() const { return 0; }
 };
 
 // Takes bytes. write() returns false when not all of them reached their destination.
@@ -45,7 +42,6 @@ class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
     ReadResult read(std::span<char> into) override;
-    [[nodiscard]] std::size_t size_hint() const override { return rest_.size(); }
 
 private:
     std::string_view rest_;
@@ -69,9 +65,9 @@ struct BoundedBytes {
 };
 
 // Reads `source` to its end, or until it has given one byte more than `limit`, so that no input,
-// however long, takes more room or time than that. The room for a source that knows its size is
-// taken at once, never more than it needs: a small machine has none for the copies that growing
-// a string a block at a time leaves behind.
+// however long, takes more room or time than that. The room for the most it keeps, `limit` bytes
+// and one more, is taken at once, whatever the source: a small machine has none for the copies
+// that growing a string a block at a time leaves behind, and it must have room for the most.
 BoundedBytes read_at_most(ByteSource& source, std::size_t limit);
 
 } // namespace zt

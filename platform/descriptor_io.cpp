@@ -50,16 +50,6 @@ ReadResult DescriptorSource::read(std::span<char> into)
     }
 }
 
-std::size_t DescriptorSource::size_hint() const
-{
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return 0;
-    }
-    const auto at = ::lseek(fd_, 0, SEEK_CUR);
-    return at < 0 || at > info.st_size ? 0 : static_cast<std::size_t>(info.st_size - at);
-}
-
 bool DescriptorSink::write(std::string_view bytes)
 {
     while (!bytes.empty()) {

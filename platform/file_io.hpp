@@ -43,8 +43,6 @@ class DescriptorSource final : public ByteSource {
 public:
     explicit DescriptorSource(int fd) : fd_(fd) {}
     ReadResult read(std::span<char> into) override;
-    // The bytes of a file from its position to its end; 0 for anything else.
-    [[nodiscard]] std::size_t size_hint() const override;
 
 private:
     int fd_;

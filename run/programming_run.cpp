@@ -36,7 +36,9 @@ void tell_not_written(BufferedWriter& out, BufferedWriter& errors, std::string_v
 }
 
 // Reads the list into the image and closes both. Gives false, having said why on `out`, when
-// the list could not be read to its end or the image could not be written.
+// the list could not be read to its end (nor behind it as far as ztprog looks there) or closed,
+// or the image could not be written. A list whose read or close failed may not be the list
+// that is there: its entries, its early end or the byte 26 that cuts it.
 bool convert(const Model& model, File& list_file, ImageFile& image, BufferedWriter& out,
              BufferedWriter& errors, std::uint64_t& programmed_count)
 {
@@ -45,17 +47,24 @@ bool convert(const Model& model, File& list_file, ImageFile& image, BufferedWrit
     list.open(source);
     const ConversionEnd end = convert_list(list, image, out, errors, model);
     programmed_count = end.programmed_count;
-    const bool read_whole = end.ending.reason != ListEnd::read_error;
-    list_file.close(); // nothing was written to it, so a failing close loses nothing
+    const int read_error =
+        end.ending.reason == ListEnd::read_error ? end.ending.error : end.rest_error;
+    const bool read_whole = end.ending.reason != ListEnd::read_error && end.rest_error == 0;
+    const bool closed = list_file.close();
+    const int close_error = errno;
     const bool written = image.close();
-    if (!read_whole) {
+    if (!read_whole || !closed) {
         out.put_line("Error reading file: " + std::string(model.list_file));
-        tell_failure(errors, model.list_file, "read", end.ending.error);
+        if (!read_whole) {
+            tell_failure(errors, model.list_file, "read", read_error);
+        } else {
+            tell_failure(errors, model.list_file, "close", close_error);
+        }
     }
     if (!written) {
         tell_not_written(out, errors, model.image_file, image);
     }
-    return read_whole && written;
+    return read_whole && closed && written;
 }
 
 } // namespace

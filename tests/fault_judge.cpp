@@ -114,15 +114,22 @@ std::string differences(const Outcome& base, const Outcome& hit)
 
 } // namespace
 
-Judgement judge(const Outcome& base, const Outcome& hit, bool writes_the_messages)
+Judgement judge(const Outcome& base, const Outcome& hit, const Duty& duty)
 {
     const auto& b = base.result;
     const auto& h = hit.result;
     if (h.signal == 0 && b.signal == 0 && h.status == b.status && h.out == b.out &&
         h.err == b.err && hit.files == base.files) {
+        if (!duty.must_tell.empty()) {
+            return {Verdict::silent,
+                    duty.must_tell + ", but the run went on as if it had not failed"};
+        }
         return {Verdict::unaffected, {}};
     }
-    const bool failed = h.status != 0 || h.signal != 0;
+    const bool writes_the_messages = duty.writes_the_messages;
+    const bool failed =
+        (duty.failure_status != 0 ? h.status == duty.failure_status : h.status != 0) ||
+        h.signal != 0;
     auto messages = new_lines(b.out, h.out);
     const auto on_errors = new_lines(b.err, h.err);
     messages.insert(messages.end(), on_errors.begin(), on_errors.end());

@@ -27,10 +27,24 @@ struct Judgement {
     std::string what; // told: the message; silent: what differed
 };
 
-// unaffected: the same status, output and files; told: a non-zero status and a line that the
-// undisturbed run did not print (the status alone when `writes_the_messages`: the call that
-// failed was a write to standard error); silent: anything else, with what differed.
-Judgement judge(const Outcome& base, const Outcome& hit, bool writes_the_messages);
+// What the failure of one call must do. Any failure that changes the outcome must be told; some
+// must be told whatever else happens, even when the run's output and files come out the same:
+// after a failing fstat, read or close of its list or of an image the program cannot know that
+// it had the file whole and as it is, and a failing close of a file it wrote may have lost its
+// bytes (on a network disk, say), though strace leaves them in place.
+struct Duty {
+    bool writes_the_messages = false; // a write to standard error: the status alone tells
+    std::string must_tell{}; // why it must be told whatever else happens; empty when it need not
+    // The status that tells a failure (ztimage's 2, where 1 tells findings or differences); 0
+    // for any status but 0.
+    int failure_status = 0;
+};
+
+// unaffected: the same status, output and files, where the duty does not make it silent; told:
+// the failure status and a line that the undisturbed run did not print (the status alone when
+// the call that failed writes the messages); silent: anything else, with what differed or why
+// it had to be told.
+Judgement judge(const Outcome& base, const Outcome& hit, const Duty& duty);
 
 // `text` between double quotes, cut after `longest` bytes, its control bytes written out.
 std::string quoted(std::string text, std::size_t longest = 90);

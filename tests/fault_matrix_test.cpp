@@ -7,11 +7,14 @@
 //
 //   unaffected  the same status, and standard output, standard error and every file of the
 //               scratch directory byte for byte the same
-//   told        a non-zero status and a message: a line on standard output or standard error
-//               that the undisturbed run did not print (a failing write to standard error, which
-//               carries the messages, needs the non-zero status alone)
+//   told        the program's failure status (ztprog's 1, ztimage's 2: its 1 tells findings or
+//               differences) and a message: a line on standard output or standard error that
+//               the undisturbed run did not print (a failing write to standard error, which
+//               carries the messages, needs the status alone)
 //   silent      anything else: a failure that the user would not hear of; and an unaffected
-//               run whose close of a file it wrote failed, which on another disk loses bytes
+//               run where the call's failure must be told whatever else happens (see Duty): a
+//               failing fstat, read or close of the list or an image, or a failing close of a
+//               file the run wrote, which on another disk loses bytes
 //
 // A sanitizer build makes only the program's own calls fail (see whole_runs below).
 //
@@ -260,18 +263,65 @@ bool interruptible(std::string_view call)
     return call == "read" || call == "write";
 }
 
-// True when `target` (a name as the trace quotes it) is a file of the scratch directory that the
-// undisturbed run made or changed.
-bool wrote(const Scenario& scenario, const Outcome& undisturbed, const std::string& target)
+// The file's name in the scratch directory that `target` quotes, as the trace names a file, or
+// nothing for any other target (a descriptor, a signal).
+std::optional<std::string> file_named(const std::string& target)
 {
     if (target.size() < 2 || target.front() != '"' || target.back() != '"') {
+        return std::nullopt;
+    }
+    return target.substr(1, target.size() - 2);
+}
+
+// True when `target` is a file of the scratch directory that the undisturbed run made or
+// changed.
+bool wrote(const Scenario& scenario, const Outcome& undisturbed, const std::string& target)
+{
+    const auto name = file_named(target);
+    if (!name) {
         return false;
     }
-    const std::string name = target.substr(1, target.size() - 2);
-    const auto after = undisturbed.files.find(name);
-    const auto before = scenario.files.find(name);
+    const auto after = undisturbed.files.find(*name);
+    const auto before = scenario.files.find(*name);
     return after != undisturbed.files.end() &&
            (before == scenario.files.end() || before->second != after->second);
+}
+
+// True when `target` is what the run reads as its list or an image (a file that was in the
+// directory, or standard input given as "-"), or an image it writes.
+bool list_or_image(const Scenario& scenario, const Outcome& undisturbed, const std::string& target)
+{
+    if (target == "0") {
+        return std::find(scenario.arguments.begin(), scenario.arguments.end(), "-") !=
+               scenario.arguments.end();
+    }
+    const auto name = file_named(target);
+    return name && (scenario.files.count(*name) != 0 || wrote(scenario, undisturbed, target));
+}
+
+// The calls whose failure on the list or an image must be told whatever else happens.
+const std::set<std::string, std::less<>> calls_told_on_list_or_image = {
+    "close", "fstat", "newfstatat", "pread64", "read", "readv", "statx"};
+
+// What the failure of `c`'s call must do.
+test::Duty duty_of(const Scenario& scenario, const Outcome& undisturbed, const Case& c)
+{
+    const Call& call = c.call;
+    // A program that the loader could not start (a dynamic one, whose libraries it reads) ends
+    // with the loader's status: only the program's own failures end with its own.
+    test::Duty duty{.writes_the_messages = call.name == "write" && call.target == "2",
+                    .failure_status =
+                        call.own && scenario.program == fs::path(ZTIMAGE_PATH) ? 2 : 0};
+    if (c.error == interrupted) {
+        return duty; // an interrupted call is made again, and changes nothing
+    }
+    if (calls_told_on_list_or_image.count(call.name) != 0 &&
+        list_or_image(scenario, undisturbed, call.target)) {
+        duty.must_tell = "a failing " + call.name + " of " + call.target + " must be told";
+    } else if (call.name == "close" && wrote(scenario, undisturbed, call.target)) {
+        duty.must_tell = "the close of a file it wrote failed";
+    }
+    return duty;
 }
 
 void run_case(const std::vector<Scenario>& scenarios, const std::vector<Outcome>& undisturbed,
@@ -294,14 +344,8 @@ void run_case(const std::vector<Scenario>& scenarios, const std::vector<Outcome>
                            " (strace: " + quoted(first_line(hit.result.err)) + ")"};
         return;
     }
-    const bool writes_the_messages = name == "write" && c.call.target == "2";
-    c.judgement = judge(undisturbed[c.scenario], hit, writes_the_messages);
-    // A failing close of a file the run wrote may have lost its bytes (on a network disk, say),
-    // though strace leaves them in place: it must be told.
-    if (name == "close" && c.judgement.verdict == Verdict::unaffected &&
-        wrote(scenario, undisturbed[c.scenario], c.call.target)) {
-        c.judgement = {Verdict::silent, "the close of a file it wrote failed, and it went on"};
-    }
+    c.judgement =
+        judge(undisturbed[c.scenario], hit, duty_of(scenario, undisturbed[c.scenario], c));
 }
 
 // Runs every case, as many at once as the job count given.
@@ -531,6 +575,23 @@ TEST(FaultMatrix, EveryFailingCallOfZtprogIsTold)
          {},
          "1\n",
          {{"ZT310.prg", "1 433125 145000\n0 216000 0\n2 216125 125\n"}}},
+        // Behind a blank line, and behind a byte 26, ztprog reads on to the end of the file.
+        {"a list that ends in blank lines",
+         ZTPROG_PATH,
+         {},
+         "1\n",
+         {{"ZT310.prg", "1 433125 145000\n2 216000 0\n\n \n"}}},
+        {"a list that ends in a byte 26",
+         ZTPROG_PATH,
+         {},
+         "1\n",
+         {{"ZT310.prg", "1 433125 145000\r\n2 216000 0\r\n\x1a"}}},
+        {"two lists joined at a byte 26",
+         ZTPROG_PATH,
+         {},
+         "1\n",
+         {{"ZT310.prg", "1 433125 145000\r\n\x1a"
+                        "2 216000 0\r\n\x1a"}}},
         {"no list", ZTPROG_PATH, {}, "1\n", {}, 1},
     };
     run_matrix("ztprog", scenarios);
@@ -567,29 +628,151 @@ TEST(FaultMatrix, EveryFailingCallOfZtimageIsTold)
     run_matrix("ztimage", scenarios);
 }
 
-// The canary writes two lines and exits 0 whatever became of them: each of its writes failing,
-// or interrupted, must be judged silent, or the matrix could not see a silent case at all.
-TEST(FaultMatrix, JudgesAProgramThatIgnoresItsWriteErrorsSilent)
+// A failure is told with the system's own reason, whatever the reason is, not one of its own:
+// the list's open refused with EPERM, the image's with EACCES, and the seek that puts an image
+// back at its start for diff's second reading failing with EINVAL.
+TEST(FaultMatrix, TellsAFailureWithTheSystemsOwnReason)
+{
+    require_tracer();
+    if (test_ended()) {
+        return;
+    }
+    struct ReasonCase {
+        Scenario scenario;
+        std::string call;
+        std::string target;  // as the trace names it
+        std::size_t nth = 1; // the call's occurrence among those of its name on the target
+        std::string error;   // what it fails with
+        std::string told;    // the line on standard error
+    };
+    const std::string list = example("ZT310.prg");
+    const std::string image = image_of(list);
+    const std::vector<ReasonCase> cases = {
+        {{"ztprog", ZTPROG_PATH, {}, "1\n", {{"ZT310.prg", list}}},
+         "openat",
+         "\"ZT310.prg\"",
+         1,
+         "EPERM",
+         "ZT310.prg: cannot open: Operation not permitted"},
+        {{"ztprog", ZTPROG_PATH, {}, "1\n", {{"ZT310.prg", list}}},
+         "openat",
+         "\"ZT310.bin\"",
+         1,
+         "EACCES",
+         "ZT310.bin: cannot write: Permission denied"},
+        {{"diff",
+          ZTIMAGE_PATH,
+          {"diff", "old.bin", "new.bin"},
+          "",
+          {{"old.bin", image}, {"new.bin", image}}},
+         "lseek",
+         "\"old.bin\"",
+         2,
+         "EINVAL",
+         "ztimage: old.bin: cannot read: Invalid argument"},
+    };
+    for (const ReasonCase& c : cases) {
+        const Outcome base = run_traced(c.scenario, {});
+        std::size_t n = 0;
+        std::size_t on_target = 0;
+        for (const Call& call : calls_in(base.trace)) {
+            if (call.name != c.call) {
+                continue;
+            }
+            ++n;
+            if (call.target == c.target && ++on_target == c.nth) {
+                break;
+            }
+        }
+        ASSERT_EQ(on_target, c.nth) << c.scenario.name << ": " << c.call << " of " << c.target;
+        const Outcome hit = run_traced(c.scenario, {"-e", "inject=" + c.call + ":error=" + c.error +
+                                                              ":when=" + std::to_string(n)});
+        EXPECT_NE(hit.result.err.find(c.told + "\n"), std::string::npos)
+            << c.scenario.name << ", " << c.call << " of " << c.target << " failing with "
+            << c.error << ": " << hit.result.err;
+        EXPECT_NE(hit.result.status, 0) << c.scenario.name;
+    }
+}
+
+// The canary reads its standard input, given as its list ("-"), to the end or to a failure,
+// then writes two lines and exits 0 whatever became of them: each of its writes failing, or
+// interrupted, and each of its reads failing, must be judged silent, or the matrix could not see
+// a silent case at all. A read of the list that fails must be told though the output is the
+// same.
+TEST(FaultMatrix, JudgesAProgramThatIgnoresItsReadAndWriteErrorsSilent)
 {
     require_tracer();
     if (test_ended()) {
         return;
     }
     std::vector<Case> cases;
-    run_all_cases({{"the canary", CANARY_PATH, {}, "input\n", {}}}, cases, "canary");
+    run_all_cases({{"the canary", CANARY_PATH, {"-"}, "input\n", {}}}, cases, "canary");
     if (test_ended()) {
         return;
     }
     std::size_t writes = 0;
+    std::size_t failed_reads = 0;
     for (const Case& c : cases) {
-        if (c.call.name == "write") {
-            ++writes;
+        // Its own reads of its list: in a dynamic build the loader reads the libraries too.
+        const bool failed_read =
+            c.call.name == "read" && c.call.target == "0" && c.error != interrupted;
+        if (c.call.name == "write" || failed_read) {
+            writes += c.call.name == "write" ? 1u : 0u;
+            failed_reads += failed_read ? 1u : 0u;
             EXPECT_EQ(c.judgement.verdict, Verdict::silent)
-                << "write #" << c.occurrence << " failing with " << c.error << ": "
+                << c.call.name << " #" << c.occurrence << " failing with " << c.error << ": "
                 << c.judgement.what;
         }
     }
-    EXPECT_EQ(writes, 4u); // two writes, each failing and interrupted
+    EXPECT_EQ(writes, 4u);       // two writes, each failing and interrupted
+    EXPECT_EQ(failed_reads, 2u); // the read of its input and the one that meets the end
+}
+
+// The judge, on outcomes made by hand: the same outcome is unaffected unless the call's failure
+// must be told whatever else happens; a new message with a non-zero status is told, and the
+// status alone is told only of a failing write of the messages.
+TEST(FaultJudge, JudgesAnOutcomeByWhatTheFailureMustDo)
+{
+    Outcome base;
+    base.result.status = 0;
+    base.result.out = "report\n";
+    base.files = {{"ZT310.bin", "image"}};
+    const test::Duty none;
+    const test::Duty must{.must_tell = "a failing close of \"ZT310.prg\" must be told"};
+    const test::Duty messages{.writes_the_messages = true};
+    EXPECT_EQ(judge(base, base, none).verdict, Verdict::unaffected);
+    const Judgement same = judge(base, base, must);
+    EXPECT_EQ(same.verdict, Verdict::silent);
+    EXPECT_NE(same.what.find(must.must_tell), std::string::npos) << same.what;
+
+    Outcome told = base;
+    told.result.status = 1;
+    told.result.err = "ZT310.prg: cannot close: Input/output error\n";
+    for (const test::Duty& duty : {none, must, messages}) {
+        const Judgement judged = judge(base, told, duty);
+        EXPECT_EQ(judged.verdict, Verdict::told);
+        EXPECT_EQ(judged.what, "ZT310.prg: cannot close: Input/output error");
+    }
+
+    Outcome status_alone = base;
+    status_alone.result.status = 1;
+    EXPECT_EQ(judge(base, status_alone, none).verdict, Verdict::silent);
+    EXPECT_EQ(judge(base, status_alone, must).verdict, Verdict::silent);
+    EXPECT_EQ(judge(base, status_alone, messages).verdict, Verdict::told);
+
+    // ztimage tells a failure with status 2: its 1 says the images differ.
+    const test::Duty of_ztimage{.failure_status = 2};
+    Outcome differs = told;
+    EXPECT_EQ(judge(base, differs, of_ztimage).verdict, Verdict::silent);
+    differs.result.status = 2;
+    EXPECT_EQ(judge(base, differs, of_ztimage).verdict, Verdict::told);
+
+    Outcome changed = base;
+    changed.files["ZT310.bin"] = "other";
+    EXPECT_EQ(judge(base, changed, none).verdict, Verdict::silent);
+    Outcome message_alone = base;
+    message_alone.result.err = "a new line\n";
+    EXPECT_EQ(judge(base, message_alone, must).verdict, Verdict::silent); // status 0
 }
 
 // The parser of strace's record, on lines as strace writes them: each call named, its target the

@@ -343,6 +343,17 @@ const std::vector<FaultCase>& fault_cases()
              EXPECT_EQ(r.status, 1);
              EXPECT_EQ(s.image(), blank_image);
          }},
+        // Both failures are told: the list's, and standard output's after it.
+        {"the list cannot be read and standard output is /dev/full",
+         [](Scene& s) {
+             fs::create_symlink("/proc/self/mem", s.dir / "ZT310.prg");
+             s.run.output_path = "/dev/full";
+         },
+         [](const Scene& s, const test::ProgramResult& r) {
+             EXPECT_EQ(r.err, "ZT310.prg: cannot read: Input/output error\n" + write_failed);
+             EXPECT_EQ(r.status, 1);
+             EXPECT_EQ(s.image(), blank_image);
+         }},
         {"the list cannot be read and the image cannot be written",
          [](Scene& s) {
              fs::create_symlink("/proc/self/mem", s.dir / "ZT310.prg");

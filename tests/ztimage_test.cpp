@@ -446,13 +446,19 @@ std::vector<test::ZtimageCase> checks()
                          .arguments = {"check", example},
                          .out = std::to_string(count) + " entries, 0 errors, 0 warnings\n"});
     }
-    // How check tells the end of a list, as ztprog ends it: nothing behind a byte 26 counts, a
-    // last line that begins with a channel drops it, and a list saved as UTF-16 or with a
-    // byte-order mark gets ztprog's own advice; the status follows the worst finding.
+    // How check tells the end of a list, as ztprog ends it: byte 26 padding counts for nothing,
+    // text behind a byte 26 is an error on the byte 26's line, a last line that begins with a
+    // channel drops it, and a list saved as UTF-16 or with a byte-order mark gets ztprog's own
+    // advice; the status follows the worst finding.
     const std::vector<std::pair<std::string, test::ZtimageCase>> ends = {
-        {"NothingBehindAByte26",
-         {.files = {{"L.prg", std::string("1 433125 145000\n\n\x1a x\n")}},
+        {"PaddingBehindAByte26",
+         {.files = {{"L.prg", std::string("1 433125 145000\r\n\r\n\x1a\x1a\r\n\x1a")}},
           .out = "1 entry, 0 errors, 0 warnings\n"}},
+        {"TextBehindAByte26AfterABlankLine",
+         {.files = {{"L.prg", std::string("1 433125 145000\n\n\x1a x\n")}},
+          .out = "L.prg:3: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line "
+                 "will not be read\n1 entry, 1 error, 0 warnings\n",
+          .status = 1}},
         {"ALastLineCutShort",
          {.files = {{"L.prg", "1 433125 145000\n2 5\n"}},
           .out = "L.prg:2: error: the list ends early at this line: fewer than three numbers; "

@@ -152,6 +152,12 @@ std::string early_end(std::string_view list_name, std::uint64_t line)
            ": the list ends here: this line and the rest of the file are not read\n";
 }
 
+std::string cut_at_ctrl_z(std::string_view list_name, std::uint64_t line)
+{
+    return std::string(list_name) + ":" + std::to_string(line) +
+           ": the list ends here at a byte 26 (Ctrl+Z): the rest of the file is not read\n";
+}
+
 std::string record_bytes(std::string_view record)
 {
     std::string bytes;

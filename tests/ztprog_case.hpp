@@ -85,6 +85,8 @@ std::string echo(std::string_view record);
 std::string report(std::string_view model, std::size_t count);
 // The line on standard error that says the list ends early at `line` of the file `list_name`.
 std::string early_end(std::string_view list_name, std::uint64_t line);
+// The line on standard error that says a byte 26 on `line` cuts off the text behind it.
+std::string cut_at_ctrl_z(std::string_view list_name, std::uint64_t line);
 // The bytes an echo line's record shows.
 std::string record_bytes(std::string_view record);
 // An image of `size` bytes, blank but for the given channels' records.

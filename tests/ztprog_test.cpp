@@ -80,15 +80,17 @@ ZtprogCase long_list_case()
 }
 
 // How a list ends: early, at a line that is no entry with text on it or behind it, which
-// standard error names after any channel warning; or simply, which nothing names. Standard
-// output, the image and the status are the same either way.
+// standard error names after any channel warning; at a byte 26 with text behind it, when it did
+// not end early before, which standard error names by the byte 26's line; or simply, which
+// nothing names. Standard output, the image and the status are the same either way.
 struct EndCase {
     std::string name;
     std::string list;  // after the entry "1 216000 0" on line 1, unless it begins with '!'
     bool entry = true; // the list begins with the entry
     std::uint64_t early_end_line = 0;
-    std::string warnings{}; // the channel warnings before it
-    std::string advice{};   // the line after it, for a list saved as ztprog cannot read it
+    std::string warnings{};     // the channel warnings before it
+    std::string advice{};       // the line after it, for a list saved as ztprog cannot read it
+    std::uint64_t cut_line = 0; // the line of a byte 26 with text behind it
 };
 
 // What ztprog says after the early end of a list saved as UTF-16 or with a byte-order mark.
@@ -130,11 +132,26 @@ std::vector<ZtprogCase> end_cases()
         {"EndsEarlyAfterAChannelWarning", "0 216000 0\n; more\n", true, 3,
          "ZT310.bin: channel 0 has no slot; its record was not stored\n"},
         {"EndsQuietlyAtBlankLinesAfterTheLastEntry", "\n \t\n\n", true, 0},
-        {"EndsQuietlyAtAByte26AfterBlankLines",
+        {"EndsAtAByte26BeforeTextAfterBlankLines",
          "\n\n\x1a"
          "2 216125 125\n",
+         true, 0, "", "", 4},
+        {"EndsAtAByte26BeforeTextAfterTheLastEntry", "\x1a; the rest\n", true, 0, "", "", 2},
+        // Two lists joined as by copy /b A.PRG+B.PRG, the first ending in its byte 26.
+        {"EndsAtAByte26BeforeASecondListJoinedToIt",
+         "\x1a"
+         "1 216250 250\r\n2 216250 250\r\n\x1a",
+         true, 0, "", "", 2},
+        {"EndsQuietlyAtAByte26PaddedWithBytes26AndLineEnds",
+         "\x1a\x1a\r\n \t\x1a"
+         "\x1a",
          true, 0},
-        {"EndsQuietlyAtAByte26AfterTheLastEntry", "\x1a; the rest\n", true, 0},
+        {"EndsQuietlyAtAByte26AfterBlankLinesPaddedWithBytes26", "\r\n \x1a\r\n\x1a", true, 0},
+        {"EndsEarlyAtABlankLineWithTextBeforeAByte26AndMoreBehindIt",
+         "\n; more\n\x1a"
+         "2 216125 125\n",
+         true, 2},
+        {"EndsEarlyAtAHeadingCutByAByte26WithTextBehindIt", "; more\x1a 2 216125 125\n", true, 2},
         {"EndsQuietlyAtTheEndOfTheFile", "", true, 0},
         {"SaysOfAUtf16LittleEndianListHowToSaveIt", "\xFF\xFE" + utf16("1 216000 0\r\n", false),
          false, 1, "", utf16_advice("ZT310.prg")},
@@ -170,7 +187,7 @@ std::vector<ZtprogCase> end_cases()
              .out = out,
              .err = c.warnings +
                     (c.early_end_line == 0 ? "" : early_end("ZT310.prg", c.early_end_line)) +
-                    c.advice,
+                    (c.cut_line == 0 ? "" : cut_at_ctrl_z("ZT310.prg", c.cut_line)) + c.advice,
              .made = {
                  file("ZT310.bin", c.entry ? image_with({{1, record_216000_0}}) : blank_image)}});
     }
@@ -212,6 +229,7 @@ std::vector<ZtprogCase> cases_as_written()
                                           "3 216000 0\n")},
          .input = "1\n",
          .out = prompts(1) + echo(record_216000_0) + report("ZT310", 1),
+         .err = cut_at_ctrl_z("ZT310.prg", 1),
          .made = {file("ZT310.bin", image_with({{2, record_216000_0}}))}},
 
         {.name = "EndsWithoutAFileWhenStandardInputIsClosed",
@@ -298,6 +316,7 @@ std::vector<ZtprogCase> cases_as_written()
          .input = "2\r\n",
          .out = prompts(1) + echo(record_216000_0) + echo(record_216125_125) +
                 echo(record_216250_250) + echo(record_433125_145000) + report("ZT870", 4),
+         .err = cut_at_ctrl_z("ZT870.prg", 4),
          .made = {file("ZT870.bin", image_with({{1, record_216000_0},
                                                 {2, record_216125_125},
                                                 {3, record_216250_250},

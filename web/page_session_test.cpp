@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,73 @@ TEST(PageSession, RowsInSightSayHowZtprogReadsThem)
     EXPECT_EQ(page.session.rows(3, 10).size(), 1u);
     EXPECT_TRUE(page.session.rows(4, 10).empty());
     EXPECT_EQ(page.session.rows(0, 0).size(), 0u);
+}
+
+// A window of rows, of diagnostics or of echo lines asked from any start gives those from that
+// start on, as many as asked and as there are: rows 10 3 of a list of 20 lines are its lines 11
+// to 13. Each line here gives a note (its first value is not a whole number of steps) and an
+// echo line of its own.
+TEST(PageSession, GivesAWindowFromWhereverItStarts)
+{
+    std::string list;
+    for (int line = 1; line <= 20; ++line) {
+        list += std::to_string(line) + " " + std::to_string(216001 + 125 * line) + " 0\n";
+    }
+    OpenedSession page(list);
+    const auto channels = [&page](std::size_t first, std::size_t count) {
+        std::vector<std::string> found;
+        for (const RowView& row : page.session.rows(first, count)) {
+            found.push_back(row.cells[0]);
+        }
+        return found;
+    };
+    EXPECT_EQ(channels(10, 3), (std::vector<std::string>{"11", "12", "13"}));
+    EXPECT_EQ(channels(18, 5), (std::vector<std::string>{"19", "20"}));
+    EXPECT_EQ(channels(19, 1), (std::vector<std::string>{"20"}));
+    EXPECT_TRUE(channels(20, 3).empty());
+    EXPECT_TRUE(channels(25, 3).empty());
+    EXPECT_EQ(channels(10, std::numeric_limits<std::size_t>::max()).size(), 10u);
+
+    ASSERT_EQ(page.summary.diagnostics, 20u);
+    const auto lines_of = [](const std::vector<Diagnostic>& shown) {
+        std::vector<std::uint64_t> lines;
+        for (const Diagnostic& diagnostic : shown) {
+            lines.push_back(diagnostic.finding.line);
+        }
+        return lines;
+    };
+    EXPECT_EQ(lines_of(page.session.diagnostics(10, 3)), (std::vector<std::uint64_t>{11, 12, 13}));
+    EXPECT_EQ(lines_of(page.session.diagnostics(18, 5)), (std::vector<std::uint64_t>{19, 20}));
+    EXPECT_TRUE(page.session.diagnostics(20, 3).empty());
+
+    const std::string console = convert_in_memory(std::string_view(list), models.front())->console;
+    std::vector<std::string> echo;
+    for (std::size_t at = 0; at < console.size(); at = console.find('\n', at) + 1) {
+        echo.push_back(console.substr(at, console.find('\n', at) - at));
+    }
+    EXPECT_EQ(page.session.console(10, 3),
+              (std::vector<std::string>{echo[10], echo[11], echo[12]}));
+    EXPECT_EQ(page.session.console(echo.size() - 1, 5), std::vector<std::string>{echo.back()});
+    EXPECT_TRUE(page.session.console(echo.size(), 3).empty());
+}
+
+// Rows asked for before the list is analysed, or added since the last analysis, have no flags
+// yet: the analysis holds none for them.
+TEST(PageSession, RowsNotYetAnalysedHaveNoFlags)
+{
+    PageSession session;
+    session.open_list("1 433125 145000\n2 5\n", "ZT310.prg", false);
+    const std::vector<RowView> before = session.rows(0, 10);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[1].flags, 0);
+    const Summary summary = session.analyse();
+    ASSERT_EQ(session.rows(1, 1).size(), 1u);
+    EXPECT_NE(session.rows(1, 1)[0].flags, 0); // the line that ends the list, an error on it
+    EXPECT_TRUE(session.paste_rows(summary.list, 2, "3\t216000\t0\n").changed);
+    const std::vector<RowView> added = session.rows(2, 1);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].cells[0], "3");
+    EXPECT_EQ(added[0].flags, 0);
 }
 
 TEST(PageSession, TheNextProblemGoesRoundToTheFirst)
@@ -383,6 +451,21 @@ TEST(PageSession, CopyingDeletingAndPastingSayWhatTheyDid)
     page.session.analyse();
     EXPECT_EQ(page.session.delete_rows(page.summary.list, 0, 2).status, "Deleted 2 lines.");
     EXPECT_TRUE(page.session.delete_rows(page.summary.list, 5, 1).status.empty());
+}
+
+// Lines move as many as asked, from where asked, to stand where asked; in the list open only.
+TEST(PageSession, MovesTheLinesAskedForToWhereTheyAreAsked)
+{
+    OpenedSession page("1 433125 0\n2 433125 0\n3 433125 0\n4 433125 0\n5 433125 0\n");
+    const std::uint64_t list = page.summary.list;
+    EXPECT_TRUE(page.session.move_rows(list, 3, 1, 0).changed);
+    EXPECT_EQ(page.session.list_text(),
+              "4 433125 0\n1 433125 0\n2 433125 0\n3 433125 0\n5 433125 0\n");
+    EXPECT_TRUE(page.session.move_rows(list, 0, 2, 3).changed);
+    EXPECT_EQ(page.session.list_text(),
+              "2 433125 0\n3 433125 0\n5 433125 0\n4 433125 0\n1 433125 0\n");
+    EXPECT_FALSE(page.session.move_rows(list + 1, 0, 1, 2).changed);
+    EXPECT_FALSE(page.session.move_rows(list, 4, 2, 0).changed); // no row 6 to move
 }
 
 TEST(PageSession, FillingDownSaysHowManyLines)

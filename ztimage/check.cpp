@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,14 +23,24 @@ namespace zt {
 // the rest is check's own: the lines not read, and what a byte 26 on the ending line keeps from
 // being read.
 struct TextAfterEnd {
-    EndOfList end;                   // the decision
+    EndOfList end; // the decision
+    // The line of the byte 26 whose text check tells: the one on the ending line, or one behind
+    // a blank ending line with nothing but white space between; else 0.
+    std::uint64_t ctrl_z_line = 0;
     bool ctrl_z_on_line = false;     // a byte 26 stands in the rest of the line
     bool text_after_ctrl_z = false;  // more than white space follows it on its line
     bool digit_after_ctrl_z = false; // the first character behind it, CRs passed over, is a digit
-    // The lines after the line, a last one without LF included: up to a byte 26 behind the
-    // line, which ends the list's text, or all of them behind a byte 26 on the line.
+    // The lines after the line, a last one without LF included unless it holds nothing but bytes
+    // 26 (the end mark of a file): up to a byte 26 behind the line, which ends the list's text,
+    // or all of them behind a byte 26 on the line. Behind a blank ending line a byte 26 with
+    // nothing but white space before it is taken as on its line: then "the line" is the byte
+    // 26's, and these are the lines after it. For a list saved as UTF-16, the lines as an editor
+    // shows them: see Utf16Lines.
     std::uint64_t lines = 0;
-    bool has_text = false;  // any of them holds more than white space
+    bool has_text = false; // any of them holds more than white space
+    // Anything but white space stands after the ending line: the decision's, or for a list saved
+    // as UTF-16 a 16-bit unit that is not white space.
+    bool text_behind = false;
     bool cut_short = false; // a bound was reached before the end: there is more
     int error = 0;
     std::uint64_t looked_at = 0; // the bytes the scan looked at, for the tests of its cost
@@ -48,10 +59,68 @@ constexpr bool is_white(char c)
 
 using text_bytes::is_blank;
 
+// The lines of a list saved as UTF-16 behind its first line, counted as an editor shows them: in
+// 16-bit units, each at an even offset of the file, whose byte order the first line's LF shows
+// (0A 00 at an even offset, or 00 0A at an odd one). The unit 000A ends a line, and a last line
+// without it counts when it holds a unit other than 001A. A byte 0A or 1A within another unit
+// is no line end and no end of the text. Fed the bytes from the first byte 0A of the first line
+// on, with the byte before it.
+class Utf16Lines {
+public:
+    Utf16Lines(std::uint64_t offset, unsigned char before)
+        : big_endian_(offset % 2 != 0), odd_(big_endian_), first_(before)
+    {
+    }
+
+    void take(std::string_view bytes)
+    {
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            odd_ = !odd_;
+            if (odd_) {
+                first_ = byte;
+            } else {
+                take_unit(big_endian_ ? (unsigned{first_} << 8 | byte)
+                                      : (unsigned{byte} << 8 | first_));
+            }
+        }
+    }
+    [[nodiscard]] std::uint64_t line_ends() const { return line_ends_; } // after the first line
+    [[nodiscard]] bool partial() const { return partial_; } // a last line without its line end
+    [[nodiscard]] bool has_text() const { return has_text_; }
+
+private:
+    void take_unit(unsigned unit)
+    {
+        if (unit == text_bytes::line_feed) {
+            line_ends_ += on_first_line_ ? 0 : 1;
+            on_first_line_ = false;
+            partial_ = false;
+            return;
+        }
+        if (on_first_line_) {
+            return;
+        }
+        partial_ = partial_ || unit != ctrl_z_byte;
+        has_text_ = has_text_ || unit >= 0x80 || !is_white(static_cast<char>(unit));
+    }
+
+    bool big_endian_;
+    bool odd_; // the last byte taken began a unit
+    unsigned char first_;
+    bool on_first_line_ = true;
+    bool partial_ = false;
+    bool has_text_ = false;
+    std::uint64_t line_ends_ = 0;
+};
+
 // Reads what the reader left behind the end of the list, within the bounds.
 class AfterEndScan {
 public:
-    explicit AfterEndScan(const ListEnding& ending) : decision_(ending) {}
+    explicit AfterEndScan(const ListEnding& ending)
+        : decision_(ending), ending_(ending), offset_(ending.offset)
+    {
+    }
 
     // Reads in blocks of `block`'s size; only the bytes read into it are looked at.
     TextAfterEnd run(ChannelListReader& reader, std::span<char> block)
@@ -67,36 +136,85 @@ public:
             decision_.take(text);
             take(text);
             bytes += got.size;
-            if (lfs_ > unread_line_bound || bytes > unread_byte_bound) {
+            if (line_ends() > unread_line_bound || bytes > unread_byte_bound) {
                 result_.cut_short = true;
                 break;
             }
         }
         result_.end = decision_.end();
+        result_.text_behind = utf16_ ? utf16_->has_text() : result_.end.text_behind;
         // A last line without LF counts, unless a bound cut it short; past the line bound, the
         // count is the bound.
-        const std::uint64_t lines = lfs_ + (partial_line_ && !result_.cut_short ? 1 : 0);
+        const bool last_line = utf16_ ? utf16_->partial() : partial_line_;
+        const std::uint64_t lines = line_ends() + (last_line && !result_.cut_short ? 1 : 0);
         result_.cut_short = result_.cut_short || lines > unread_line_bound;
         result_.lines = std::min(lines, unread_line_bound);
         return result_;
     }
 
 private:
+    [[nodiscard]] std::uint64_t line_ends() const { return utf16_ ? utf16_->line_ends() : lfs_; }
     void take(std::string_view text)
     {
+        if (!text.empty()) {
+            take_bytes(text);
+            offset_ += text.size();
+            last_byte_ = static_cast<unsigned char>(text.back());
+        }
+    }
+    void take_bytes(std::string_view text)
+    {
+        // A list saved as UTF-16 is counted in its units from the first line's first byte 0A on:
+        // the decision knows its form by then.
+        if (!utf16_ && !past_line_ && decision_.end().encoding == ListEncoding::utf16) {
+            if (const std::size_t lf = text.find('\n'); lf != std::string_view::npos) {
+                utf16_.emplace(offset_ + lf,
+                               lf != 0 ? static_cast<unsigned char>(text[lf - 1]) : last_byte_);
+                text.remove_prefix(lf);
+                result_.looked_at += lf;
+            }
+        }
+        if (utf16_) {
+            utf16_->take(text);
+            result_.looked_at += text.size();
+            return;
+        }
         const std::size_t rest = past_line_ ? 0 : take_on_line(text);
         if (past_line_ && !result_.ctrl_z_on_line) { // a byte 26 here ends the list's text
             const std::size_t z = text.find(ctrl_z_byte, rest);
-            ended_ = z != std::string_view::npos;
-            text = text.substr(0, ended_ ? z : text.size());
+            if (z != std::string_view::npos) {
+                count_lines(text.substr(0, z), rest);
+                take_ctrl_z_behind(text.substr(z));
+                return;
+            }
         }
+        count_lines(text, rest);
+    }
+    // `text` begins with the byte 26 that ends the list's text behind its ending line. Behind a
+    // blank line and white space alone, where it is what keeps the text behind it from being
+    // read, the scan goes on as from a byte 26 on its line; else it ends here.
+    void take_ctrl_z_behind(std::string_view text)
+    {
+        if (ending_.reason != ListEnd::blank_line || result_.has_text) {
+            ended_ = true;
+            return;
+        }
+        result_.ctrl_z_line = ending_.line + 1 + lfs_;
+        lfs_ = 0;
+        partial_line_ = false;
+        past_line_ = false;
+        take(text);
+    }
+    void count_lines(std::string_view text, std::size_t rest)
+    {
         for (std::size_t i = rest; i < text.size(); ++i) {
             ++result_.looked_at;
             if (result_.has_text) { // only the line ends are left to count
                 const auto* lf =
                     static_cast<const char*>(std::memchr(text.data() + i, '\n', text.size() - i));
-                partial_line_ = true;
                 if (lf == nullptr) {
+                    partial_line_ = partial_line_ || text.find_first_not_of(ctrl_z_byte, i) !=
+                                                         std::string_view::npos;
                     result_.looked_at += text.size() - i - 1;
                     return;
                 }
@@ -105,7 +223,8 @@ private:
                 i = at;
             }
             const char c = text[i];
-            partial_line_ = c != '\n';
+            // Bytes 26 alone behind the last LF are the file's end mark, not a line.
+            partial_line_ = c != '\n' && (partial_line_ || c != ctrl_z_byte);
             lfs_ += c == '\n' ? 1u : 0u;
             result_.has_text = result_.has_text || !is_white(c);
         }
@@ -118,7 +237,10 @@ private:
         if (!result_.ctrl_z_on_line) { // the byte 26 that ended the text, if on this line
             i = std::min(text.find(ctrl_z_byte), lf);
             result_.ctrl_z_on_line = i != lf;
-            i += result_.ctrl_z_on_line ? 1 : 0;
+            if (result_.ctrl_z_on_line) {
+                result_.ctrl_z_line = result_.ctrl_z_line != 0 ? result_.ctrl_z_line : ending_.line;
+                ++i;
+            }
         }
         for (; result_.ctrl_z_on_line && i < lf && !result_.text_after_ctrl_z; ++i) {
             if (!seen_after_ctrl_z_ && text[i] != text_bytes::carriage_return) {
@@ -133,6 +255,10 @@ private:
     }
 
     EndOfListScan decision_;
+    ListEnding ending_;
+    std::uint64_t offset_;            // the offset in the list of the next byte taken
+    unsigned char last_byte_ = 0xFF;  // the byte before it, or none that is 00 or 0A
+    std::optional<Utf16Lines> utf16_; // for a list saved as UTF-16
     bool past_line_ = false;
     bool seen_after_ctrl_z_ = false;
     bool partial_line_ = false;
@@ -325,10 +451,10 @@ void ListCheck::check_end(ChannelListReader& reader, const ListEnding& ending)
             outcome_.read_error = after.error;
             return;
         }
-        const std::uint64_t ctrl_z_line = ending.ctrl_z_line != 0 ? ending.ctrl_z_line
-                                          : after.ctrl_z_on_line  ? ending.line
-                                                                  : 0;
-        if (ctrl_z_line != 0) {
+        const std::uint64_t ctrl_z_line =
+            ending.ctrl_z_line != 0 ? ending.ctrl_z_line : after.ctrl_z_line;
+        // In a list saved as UTF-16 a byte 26 is half of a character, no end of the text.
+        if (ctrl_z_line != 0 && after.end.encoding != ListEncoding::utf16) {
             check_ctrl_z(after, ctrl_z_line);
         }
         if (after.end.at_a_line()) {
@@ -386,8 +512,9 @@ void ListCheck::check_ending_line(const TextAfterEnd& after)
     const EndOfList& end = after.end;
     const ListEnding& ending = end.ending;
     const FindingArguments lines{.lines = after.lines};
+    const bool text_behind = after.text_behind;
     if (ending.reason == ListEnd::blank_line) {
-        if (end.text_behind) {
+        if (text_behind) {
             report(ending.line, FindingKind::ends_early_at_blank, lines,
                    {.lost = lines_lost(after)});
         }
@@ -395,12 +522,12 @@ void ListCheck::check_ending_line(const TextAfterEnd& after)
     }
     const std::string_view why = why_no_entry(ending.reason);
     if (end.drops_channel()) {
-        report(ending.line, FindingKind::ends_at_partial_entry,
-               {.channel = ending.channel, .lines = end.text_behind ? after.lines : 0},
-               {.why = why,
-                .lost = end.text_behind ? "; " + lines_lost(after) + " will not be read"
-                                        : std::string()});
-    } else if (end.text_behind) {
+        report(
+            ending.line, FindingKind::ends_at_partial_entry,
+            {.channel = ending.channel, .lines = text_behind ? after.lines : 0},
+            {.why = why,
+             .lost = text_behind ? "; " + lines_lost(after) + " will not be read" : std::string()});
+    } else if (text_behind) {
         report(ending.line, FindingKind::ends_early_at_line, lines,
                {.why = why, .lost = lines_lost(after)});
     } else if (outcome_.counts.entries == 0) {

@@ -81,7 +81,15 @@ const std::vector<CheckCase>& check_cases()
         {"a heading alone after the last entry", ok + "; the end\n\n",
          "L.prg:2: note: the list ends at this line: not a number where one must begin\n",
          "1 entry, 0 errors, 0 warnings"},
-        {"a blank line, then a byte 26 with text behind it", ok + "\n\x1a x\n", "",
+        {"a blank line, then a byte 26 with text behind it", ok + "\n\x1a x\n",
+         "L.prg:3: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line will "
+         "not be read\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"blank lines, then a byte 26 before more lines", ok + "\r\n \t\r\n\x1a\r\n" + ok + ok,
+         "L.prg:4: error: the list ends early at a byte 26 (Ctrl-Z); 2 lines after it will not be "
+         "read\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a blank line, then a byte 26 padded with more", ok + "\n\x1a\x1a \r\n\x1a", "",
          "1 entry, 0 errors, 0 warnings"},
         {"a blank line, then text, then a byte 26 with more behind it",
          ok + "\n; more\n\x1a\n" + ok + ok,
@@ -108,17 +116,17 @@ const std::vector<CheckCase>& check_cases()
          "channel 1 on it is not programmed\n"
          "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
          "0 entries, 1 error, 1 warning"},
+        // Its one line ends in the unit 000A, whose second byte is no line of its own.
         {"a list saved as UTF-16",
          std::string("\xFF\xFE"
                      "1\0 \0"
                      "2\0\n\0",
                      10),
-         "L.prg:1: error: the list ends early at this line: not a number where one must begin; "
-         "1 line after it will not be read\n"
+         "L.prg:1: warning: this line ends the list before its first entry: not a number where "
+         "one must begin\n"
          "L.prg:1: error: this list is saved as UTF-16 text, which ztprog cannot read; save it as "
-         "plain text (ANSI, or UTF-8 without a byte-order mark)\n"
-         "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
-         "0 entries, 2 errors, 1 warning"},
+         "plain text (ANSI, or UTF-8 without a byte-order mark)\n",
+         "0 entries, 1 error, 1 warning"},
         {"a byte 26 before more lines", ok + "\x1a\n" + ok,
          "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not "
          "be read\n",
@@ -131,6 +139,21 @@ const std::vector<CheckCase>& check_cases()
          "L.prg:1: warning: the list gives no entries; ztprog will write a blank image\n",
          "0 entries, 2 errors, 1 warning"},
         {"byte 26 padding at the end", ok + "\x1a\x1a\x1a\n", "", "1 entry, 0 errors, 0 warnings"},
+        // The second list's own byte 26 behind its last line end is no line of it.
+        {"two lists joined, each ending in a byte 26",
+         "1 433125 145000\r\n\x1a"
+         "1 433125 145000\r\n2 216000 0\r\n\x1a",
+         "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); the rest of this line and 1 "
+         "line after it will not be read\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a byte 26 before lines and a last line of bytes 26", ok + "\x1a\n" + ok + "\x1a\x1a",
+         "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
+         "read\n",
+         "1 entry, 1 error, 0 warnings"},
+        {"a byte 26 before a last line that begins with a byte 26", ok + "\x1a\n\x1a x",
+         "L.prg:2: error: the list ends early at a byte 26 (Ctrl-Z); 1 line after it will not be "
+         "read\n",
+         "1 entry, 1 error, 0 warnings"},
         {"channels without a slot", "0 433125 145000\n-3 433125 145000\n2049 433125 145000\n",
          "L.prg:1: error: channel 0 has no slot; its record will not be stored\n"
          "L.prg:2: error: channel -3 has no slot; its record will not be stored\n"
@@ -157,6 +180,12 @@ const std::vector<CheckCase>& check_cases()
          "outside 0 to 262143; its block will read back as 17563625\n"
          "L.prg:2: warning: the second value's digits wrap: it reads as 0\n",
          "2 entries, 1 error, 5 warnings"},
+        {"a first value whose digits wrap alone", "1 4295400421 145000\n",
+         "L.prg:1: warning: the first value's digits wrap: it reads as 433125\n",
+         "1 entry, 0 errors, 1 warning"},
+        {"a second value whose digits wrap alone", "1 433125 4295112296\n",
+         "L.prg:1: warning: the second value's digits wrap: it reads as 145000\n",
+         "1 entry, 0 errors, 1 warning"},
         {"numbers at the edge of their fields", "-32768 -2147483648 2147483647\n",
          "L.prg:1: error: channel -32768 has no slot; its record will not be stored\n"
          "L.prg:1: warning: the first value -2147483648 is -17181597 steps of 125 from 216000, "
@@ -685,31 +714,180 @@ std::string random_list(std::mt19937& random)
     return list;
 }
 
+bool tells_a_ctrl_z(FindingKind kind)
+{
+    return kind == FindingKind::ends_early_at_ctrl_z || kind == FindingKind::ctrl_z_in_remark;
+}
+
 // For random lists, check tells that the list ends (at a blank line, at a line, before its
 // first entry) on exactly the line that ztprog's early-end line names, and tells no such thing
-// where ztprog names none; what a byte 26 keeps from being read is told apart.
+// where ztprog names none. What a byte 26 keeps from being read is told apart: on the line of
+// the byte 26 that ztprog names, when it names one, and else only on its early-end line.
 TEST(CheckList, TellsTheEndOfRandomListsOnTheLineZtprogNames)
 {
     std::mt19937 random(2026);
     std::uniform_int_distribution<std::size_t> size(1, 9);
+    int cuts = 0;
     for (int i = 0; i < 2000; ++i) {
         const std::string list = random_list(random);
         const std::size_t buffer = size(random);
         const auto conversion = convert_in_memory(list, models.front(), {buffer, 5});
         MemorySource source(list);
         std::vector<std::uint64_t> told;
+        std::vector<std::uint64_t> ctrl_z_told;
         check_list(source,
                    [&](const Finding& finding) {
                        if (tells_the_end(finding.kind)) {
                            told.push_back(finding.line);
                        }
+                       if (tells_a_ctrl_z(finding.kind)) {
+                           ctrl_z_told.push_back(finding.line);
+                       }
                    },
                    {buffer, size(random)});
+        const ConversionEnd& end = conversion->end;
         const std::vector<std::uint64_t> named =
-            conversion->end.early_end_line == 0
-                ? std::vector<std::uint64_t>{}
-                : std::vector<std::uint64_t>{conversion->end.early_end_line};
+            end.early_end_line == 0 ? std::vector<std::uint64_t>{}
+                                    : std::vector<std::uint64_t>{end.early_end_line};
         EXPECT_EQ(told, named) << testing::PrintToString(list) << ", buffer of " << buffer;
+        if (end.cut_line != 0) {
+            EXPECT_EQ(ctrl_z_told, std::vector<std::uint64_t>{end.cut_line})
+                << testing::PrintToString(list) << ", buffer of " << buffer;
+        }
+        for (const std::uint64_t line : ctrl_z_told) {
+            EXPECT_TRUE(line == end.cut_line || line == end.early_end_line)
+                << line << " in " << testing::PrintToString(list) << ", buffer of " << buffer;
+        }
+        cuts += end.cut_line != 0 ? 1 : 0;
+    }
+    EXPECT_GT(cuts, 50) << cuts; // the random lists reach the case often
+}
+
+// `text` saved as UTF-16, each unit little-endian or big-endian, behind its byte-order mark
+// when `mark`.
+std::string utf16_bytes(std::u16string_view text, bool big_endian, bool mark)
+{
+    std::string bytes;
+    const auto put = [&](char16_t unit) {
+        const auto low = static_cast<char>(unit & 0xFF);
+        const auto high = static_cast<char>(unit >> 8);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    };
+    if (mark) {
+        put(u'\uFEFF');
+    }
+    for (const char16_t unit : text) {
+        put(unit);
+    }
+    return bytes;
+}
+
+struct Utf16Case {
+    std::string name;
+    std::u16string text;
+    std::uint64_t lines_after; // the lines after the first that check counts as not read
+    std::string tail{};        // bytes behind the text
+};
+
+// A list saved as UTF-16 ends at its first line; the lines after it are counted as an editor
+// shows them, in 16-bit units, whichever the byte order, with the byte-order mark or without,
+// with CR LF or LF, with a last line end or without: the second byte of a unit 000A is no line,
+// and a byte 0A or 1A inside another character is neither a line end nor a byte 26 that ends
+// the text. Blank lines alone behind the first are not text that the list loses.
+TEST(CheckList, CountsTheLinesOfAUtf16ListAsAnEditorShowsThem)
+{
+    const std::u16string one = u"1 433125 145000";
+    const std::vector<Utf16Case> cases = {
+        {"three lines", one + u"\n2 216000 0\n3 216125 125\n", 2},
+        {"three lines, CR LF", one + u"\r\n2 216000 0\r\n3 216125 125\r\n", 2},
+        {"three lines, the last without its line end", one + u"\n2 216000 0\n3 216125 125", 2},
+        {"three lines, CR LF, the last without its line end",
+         one + u"\r\n2 216000 0\r\n3 216125 125", 2},
+        {"one line", one + u"\r\n", 0},
+        {"one line without its line end", one, 0},
+        {"blank lines behind the first", one + u"\r\n\r\n \t\r\n", 0},
+        {"a last line of a blank", one + u"\r\n ", 0},
+        {"a last line of one character", one + u"\r\nx", 1},
+        // U+010A, U+011A, U+040A, U+0A0A and U+1A1A hold a byte 0A or 1A.
+        {"characters with a byte 0A or 1A in them",
+         one + u" \u010A\u011A\r\n2 216000 0 \u040A\u0A0A\r\n\u1A1A\u011A\r\n", 2},
+        {"a Ctrl-Z saved as UTF-16 behind the last line end",
+         one + u"\r\n2 216000 0\r\n3 216125 125\r\n\u001A", 2},
+        {"a byte 26 behind the last line end", one + u"\r\n2 216000 0\r\n", 1, "\x1a"},
+    };
+    const std::vector<CheckBufferSizes> sizes = {{}, {1, 1}, {2, 3}, {5, 2}, {64, 7}};
+    for (const Utf16Case& c : cases) {
+        for (const bool big_endian : {false, true}) {
+            for (const bool mark : {false, true}) {
+                const std::string list = utf16_bytes(c.text, big_endian, mark) + c.tail;
+                for (const CheckBufferSizes& size : sizes) {
+                    const std::string where = c.name + (big_endian ? ", big-endian" : "") +
+                                              (mark ? ", with its mark" : "") + ", buffers of " +
+                                              std::to_string(size.list) + " and " +
+                                              std::to_string(size.after_end);
+                    MemorySource source(list);
+                    std::vector<Finding> at_end;
+                    bool unicode = false;
+                    check_list(
+                        source,
+                        [&](const Finding& finding) {
+                            unicode = unicode || finding.kind == FindingKind::saved_as_unicode;
+                            if (tells_the_end(finding.kind) || tells_a_ctrl_z(finding.kind)) {
+                                at_end.push_back(finding);
+                            }
+                        },
+                        size);
+                    EXPECT_TRUE(unicode) << where;
+                    ASSERT_EQ(at_end.size(), 1u) << where;
+                    EXPECT_EQ(at_end[0].line, 1u) << where;
+                    EXPECT_EQ(at_end[0].arguments.lines, c.lines_after) << where;
+                    const bool lost =
+                        at_end[0].kind == FindingKind::ends_early_at_line ||
+                        at_end[0].message.find("will not be read") != std::string::npos;
+                    EXPECT_EQ(lost, c.lines_after != 0) << where << ": " << at_end[0].message;
+                }
+            }
+        }
+    }
+}
+
+// A NUL byte shows a list saved as UTF-16 only within the first 64 KiB of its first line, looked
+// at from where the reader stopped: check and ztprog both call a list with its NUL at the last
+// byte looked at UTF-16, and neither one with its NUL a byte further on, nor 70,000 bytes on.
+TEST(CheckList, LooksForANulOnlyInTheFirst64KiBOfTheFirstLine)
+{
+    struct NulCase {
+        std::string list;
+        bool utf16;
+    };
+    const std::size_t look = EndOfListScan::first_line_look;
+    ASSERT_EQ(look, 65536u);
+    const std::string nul(1, '\0');
+    const std::vector<NulCase> cases = {
+        {std::string(look - 1, 'x') + nul + "\n" + ok, true},
+        {std::string(look, 'x') + nul + "\n" + ok, false},
+        {std::string(70000, 'x') + nul + "\n" + ok, false},
+        {"1 " + std::string(look - 1, 'x') + nul + "\n", true}, // stopped at its third byte
+        {"1 " + std::string(look, 'x') + nul + "\n", false},
+    };
+    const std::string advice = std::string(models.front().list_file) + ": " +
+                               std::string(encoding_advice(ListEncoding::utf16)) + "\n";
+    for (const NulCase& c : cases) {
+        const std::string where = std::to_string(c.list.find('\0')) + " bytes before the NUL";
+        for (const CheckBufferSizes& sizes : {CheckBufferSizes{}, CheckBufferSizes{7, 5}}) {
+            MemorySource source(c.list);
+            bool utf16 = false;
+            check_list(
+                source,
+                [&](const Finding& finding) {
+                    utf16 = utf16 || finding.kind == FindingKind::saved_as_unicode;
+                },
+                sizes);
+            EXPECT_EQ(utf16, c.utf16) << where << ", buffers of " << sizes.list;
+            const auto conversion = convert_in_memory(c.list, models.front(), {sizes.list, 5});
+            EXPECT_EQ(conversion->warnings.ends_with(advice), c.utf16)
+                << where << ", buffers of " << sizes.list;
+        }
     }
 }
 

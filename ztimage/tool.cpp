@@ -59,6 +59,8 @@ public:
     // Puts an opened file back at its start, so that it is read again from there; false for
     // standard input, and for a file that cannot be (a pipe).
     bool rewind() { return !is_input() && source_ && seek_to(file_.fd(), 0); }
+    // Lets go of an opened file; false, with errno saying why, when its close failed.
+    bool close() { return !file_.valid() || file_.close(); }
 
 private:
     [[nodiscard]] bool is_input() const { return word_ == "-"; }
@@ -114,6 +116,8 @@ private:
     bool look_through(Operand& operand, ByteSource& source, ImageTraits& traits);
     void hint_at_no_image(std::string_view name, const ImageTraits& traits);
     bool cannot_read(const Operand& operand, int error);
+    // Closes the file of `operand`; false, having said why, when that failed.
+    bool close(Operand& operand);
     bool too_long(const Operand& operand);
     int finish(int status)
     {
@@ -176,7 +180,7 @@ int Tool::run_on_list(const Command& command, CommandInput& input)
         cannot_read(operand, result.read_error);
         return status_failure;
     }
-    return result.status;
+    return close(operand) ? result.status : status_failure;
 }
 
 // The images are looked through in turn, and all of their hints given, before they are compared
@@ -213,7 +217,11 @@ int Tool::run_on_streams(const Command& command, CommandInput& input)
         cannot_read(images[result.failed_file]->operand, result.read_error);
         return status_failure;
     }
-    return result.status;
+    bool closed = true;
+    for (auto& image : images) {
+        closed = close(image->operand) && closed;
+    }
+    return closed ? result.status : status_failure;
 }
 
 bool Tool::read_images(const Command& command, std::vector<NamedImage>& images)
@@ -225,7 +233,7 @@ bool Tool::read_images(const Command& command, std::vector<NamedImage>& images)
             return cannot_read(operand, errno);
         }
         std::string bytes;
-        if (!read_whole(operand, *source, bytes)) {
+        if (!read_whole(operand, *source, bytes) || !close(operand)) {
             return false;
         }
         images.push_back({operand.name(), std::move(bytes)});
@@ -284,6 +292,15 @@ bool Tool::too_long(const Operand& operand)
 bool Tool::cannot_read(const Operand& operand, int error)
 {
     complain(errors_, operand.reading_name(), "cannot read: " + system_message(error));
+    return false;
+}
+
+bool Tool::close(Operand& operand)
+{
+    if (operand.close()) {
+        return true;
+    }
+    complain(errors_, operand.reading_name(), "cannot close: " + system_message(errno));
     return false;
 }
 

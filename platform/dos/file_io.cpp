@@ -147,12 +147,6 @@ bool write_text(std::uint16_t handle, std::string_view bytes)
     }
 }
 
-bool file_is_disk_file(std::uint16_t handle)
-{
-    const dos::Answer info = dos::device_information(handle);
-    return info.error == 0 && (info.value & dos::is_device) == 0;
-}
-
 } // namespace
 
 void dos::mark_held(int fd)
@@ -202,21 +196,6 @@ ReadResult DescriptorSource::read(std::span<char> into)
         return {0, errno_for(got.error)};
     }
     return {got.value, 0};
-}
-
-// The position is found and put back with two seeks: DOS has no other way to tell a file's size.
-std::size_t DescriptorSource::size_hint() const
-{
-    const std::uint16_t handle = handle_of(fd_);
-    if (dos::is_held(fd_) || !file_is_disk_file(handle)) {
-        return 0;
-    }
-    const auto at = dos::seek_from_current(handle, 0);
-    const auto end = dos::seek_from_end(handle, 0);
-    if (at.error != 0 || end.error != 0 || dos::seek_from_start(handle, at.offset).error != 0) {
-        return 0;
-    }
-    return end.offset > at.offset ? end.offset - at.offset : 0;
 }
 
 bool DescriptorSink::write(std::string_view bytes)

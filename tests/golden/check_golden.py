@@ -85,11 +85,13 @@ def run(answer, list_bytes):
     err = ""
     image = bytearray(b"\xff" * 4096)
     count = 0
+    early = False
     for number, line in enumerate(lines, start=1):
         numbers = numbers_of(line.replace("\r", ""))
         if numbers is None:
             after = "\n".join(lines[number - 1:])
-            if any(c not in WHITE for c in after):
+            early = any(c not in WHITE for c in after)
+            if early:
                 err += (f"{model}.prg:{number}: the list ends here: this line and the rest of "
                         "the file are not read\n")
             break
@@ -104,6 +106,13 @@ def run(answer, list_bytes):
         if len(image) < end:
             image.extend(b"\xff" * (end - len(image)))
         image[end - 16:end] = rec
+    # Text behind the first byte 26 (anything but white space and more bytes 26) is told by
+    # the byte 26's line, unless the list ended early before it.
+    before, ctrl_z, behind = list_bytes.partition(b"\x1a")
+    if not early and ctrl_z and any(chr(c) not in WHITE + "\x1a" for c in behind):
+        line = before.count(b"\n") + 1
+        err += (f"{model}.prg:{line}: the list ends here at a byte 26 "
+                "(Ctrl+Z): the rest of the file is not read\n")
     out += f"\n{model}: Processing Succesfully Completed !\nChannels Programmed: {count}\n"
     return out.encode(), err.encode(), b"0\n", bytes(image)
 

@@ -461,6 +461,10 @@ MISTAKE_LISTS = {
     "sign.prg": b"1 433125 145000\n2 - 5\n3 433125 145000\n",
     "too_few.prg": b"1 433125 145000\n2 433125\n3 433125 145000\r\n",
     "empty.prg": b"",
+    # Lists go on here: the Tables group saves each in a form chosen by its place, and the
+    # empty list must keep one that a table of no rows shows (comma separated).
+    "ctrl_z_blank.prg": b"1 433125 145000\n\r\n\x1a; more\n",
+    "joined.prg": b"1 433125 145000\r\n\x1a2 433125 145000\r\n\x1a",
 }
 
 
@@ -476,6 +480,13 @@ class Diagnostics(PageTest):
             self.page.text("warnings"),
             "ZT310.prg:2: the list ends here: this line and the rest of the file are not read\n")
         self.page.open_list(self.list_file("ends.prg", b"1 433125 145000\n\n\n"))
+        self.assertEqual(self.page.text("warnings"), "")
+        self.page.open_list(self.list_file("joined.prg", MISTAKE_LISTS["joined.prg"]))
+        self.assertEqual(
+            self.page.text("warnings"),
+            "ZT310.prg:2: the list ends here at a byte 26 (Ctrl+Z): the rest of the file is not "
+            "read\n")
+        self.page.open_list(self.list_file("padded.prg", b"1 433125 145000\r\n\x1a\x1a\r\n"))
         self.assertEqual(self.page.text("warnings"), "")
 
     def test_each_diagnostic_stands_at_its_row_with_its_severity(self):
@@ -947,6 +958,17 @@ class Words(PageTest):
         self.page.driver.refresh()
         self.page.wait_until("document.body.dataset.ready === '1'")
         self.assertFalse(self.page.element("start").is_displayed())  # a second visit
+
+    def test_the_start_shows_lines_of_a_list_and_says_apart_how_a_list_ends(self):
+        sample = self.page.js("return document.querySelector('#start pre').textContent")
+        lines = sample.split("\n")
+        # Below the line that names the columns, each line of the sample is an entry.
+        _, console, warnings = run_ztprog("\n".join(lines[1:]).encode() + b"\n")
+        self.assertTrue(console.endswith(f"Channels Programmed: {len(lines) - 1}\n".encode()),
+                        console)
+        self.assertEqual(warnings, b"")
+        self.assertNotIn("ends the list", sample)
+        self.assertIn("ends the list", self.page.text("start"))
 
     def test_each_diagnostic_keeps_checks_line_and_gets_plain_words_from_the_module(self):
         script = "".join(part.read_text() for part in
