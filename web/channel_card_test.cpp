@@ -1,6 +1,6 @@
 #include "web/channel_card.hpp"
 
-#include "ztimage/sum.hpp"
+#include "inspect/sum.hpp"
 
 #include <gtest/gtest.h>
 

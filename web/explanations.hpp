@@ -4,7 +4,7 @@
 // them.
 #pragma once
 
-#include "ztimage/findings.hpp"
+#include "inspect/findings.hpp"
 
 namespace zt::web {
 

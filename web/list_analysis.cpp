@@ -1,11 +1,11 @@
 #include "web/list_analysis.hpp"
 
 #include "convert/conversion.hpp"
+#include "inspect/check.hpp"
+#include "inspect/text.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
 #include "platform/text_bytes.hpp"
-#include "ztimage/check.hpp"
-#include "ztimage/text.hpp"
 
 #include <algorithm>
 #include <array>

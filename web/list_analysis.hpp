@@ -20,8 +20,8 @@
 #include "convert/models.hpp"
 #include "image/image_file.hpp"
 #include "image/image_slots.hpp"
+#include "inspect/check.hpp"
 #include "web/list_document.hpp"
-#include "ztimage/check.hpp"
 
 #include <cstddef>
 #include <cstdint>

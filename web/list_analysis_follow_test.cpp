@@ -4,12 +4,12 @@
 #include "web/list_analysis.hpp"
 
 #include "convert/conversion.hpp"
+#include "inspect/check.hpp"
+#include "inspect/text.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
 #include "web/list_editor.hpp"
 #include "web/page_session.hpp"
-#include "ztimage/check.hpp"
-#include "ztimage/text.hpp"
 
 #include <gtest/gtest.h>
 

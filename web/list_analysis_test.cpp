@@ -1,6 +1,6 @@
 #include "web/list_analysis.hpp"
 
-#include "ztimage/text.hpp"
+#include "inspect/text.hpp"
 
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"

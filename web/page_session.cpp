@@ -1,9 +1,9 @@
 #include "web/page_session.hpp"
 
+#include "inspect/sum.hpp"
 #include "web/csv_table.hpp"
 #include "web/image_view.hpp"
 #include "web/list_document.hpp"
-#include "ztimage/sum.hpp"
 
 #include <algorithm>
 #include <numeric>

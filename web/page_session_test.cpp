@@ -2,8 +2,8 @@
 
 #include "convert/conversion.hpp"
 #include "image/image_file.hpp"
+#include "inspect/sum.hpp"
 #include "web/csv_table.hpp"
-#include "ztimage/sum.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ztimage/findings.hpp"
+#include "inspect/findings.hpp"
 
 #include "channels/channel_record.hpp"
 #include "image/image_slots.hpp"

@@ -1,7 +1,7 @@
-#include "ztimage/list.hpp"
+#include "inspect/list.hpp"
 
 #include "image/image_slots.hpp"
-#include "ztimage/text.hpp"
+#include "inspect/text.hpp"
 
 #include <string>
 

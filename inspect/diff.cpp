@@ -1,7 +1,7 @@
-#include "ztimage/diff.hpp"
+#include "inspect/diff.hpp"
 
 #include "image/image_slots.hpp"
-#include "ztimage/text.hpp"
+#include "inspect/text.hpp"
 
 #include <algorithm>
 #include <array>

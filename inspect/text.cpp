@@ -1,4 +1,4 @@
-#include "ztimage/text.hpp"
+#include "inspect/text.hpp"
 
 namespace zt {
 

@@ -1,7 +1,7 @@
-#include "ztimage/show.hpp"
+#include "inspect/show.hpp"
 
 #include "image/image_slots.hpp"
-#include "ztimage/text.hpp"
+#include "inspect/text.hpp"
 
 #include <string>
 

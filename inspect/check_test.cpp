@@ -1,8 +1,8 @@
-#include "ztimage/check.hpp"
+#include "inspect/check.hpp"
 
 #include "convert/conversion.hpp"
+#include "inspect/text.hpp"
 #include "tests/test_support.hpp"
-#include "ztimage/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 //   3 entries, 1 error, 1 warning
 //
 // The kinds of finding, each with its severity and what ztprog does with such a line, are the
-// table in ztimage/findings.hpp. How the list ends is decided once, in channels/list_end.hpp;
+// table in inspect/findings.hpp. How the list ends is decided once, in channels/list_end.hpp;
 // check reads that decision, and reads on behind the end only to count the lines not read and
 // to tell what a byte 26 keeps from being read.
 //
@@ -19,10 +19,10 @@
 #include "channels/channel_list_reader.hpp"
 #include "channels/list_end.hpp"
 #include "image/image_slots.hpp"
+#include "inspect/callback.hpp"
+#include "inspect/findings.hpp"
 #include "platform/buffer_sizes.hpp"
 #include "platform/byte_stream.hpp"
-#include "ztimage/callback.hpp"
-#include "ztimage/findings.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,12 +1,12 @@
-#include "ztimage/check.hpp"
+#include "inspect/check.hpp"
 
 #include "channels/channel_list_reader.hpp"
 #include "channels/channel_record.hpp"
 #include "channels/list_end.hpp"
 #include "image/image_slots.hpp"
+#include "inspect/count_words.hpp"
 #include "platform/buffer_sizes.hpp"
 #include "platform/text_bytes.hpp"
-#include "ztimage/count_words.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ztimage/list.hpp"
+#include "inspect/list.hpp"
 
 #include "channels/channel_list_reader.hpp"
 #include "convert/conversion.hpp"

@@ -18,9 +18,9 @@
 #pragma once
 
 #include "image/image_slots.hpp"
+#include "inspect/callback.hpp"
 #include "platform/buffer_sizes.hpp"
 #include "platform/buffered_writer.hpp"
-#include "ztimage/callback.hpp"
 
 #include <cstddef>
 #include <cstdint>

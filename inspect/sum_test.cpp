@@ -1,4 +1,4 @@
-#include "ztimage/sum.hpp"
+#include "inspect/sum.hpp"
 
 #include <gtest/gtest.h>
 

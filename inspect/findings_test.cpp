@@ -1,9 +1,9 @@
-#include "ztimage/findings.hpp"
+#include "inspect/findings.hpp"
 
 #include "convert/conversion.hpp"
 #include "image/image_slots.hpp"
+#include "inspect/check.hpp"
 #include "platform/byte_stream.hpp"
-#include "ztimage/check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +236,7 @@ TEST(FindingKinds, TheManualListsEveryKindAsTheTableDoes)
     std::ifstream file(MAN_DIR "/ztimage.1", std::ios::binary);
     ASSERT_TRUE(file) << MAN_DIR "/ztimage.1";
     const std::string manual{std::istreambuf_iterator<char>(file), {}};
-    const std::string begin = ".\\\" The kinds of finding, from ztimage/findings.cpp:\n";
+    const std::string begin = ".\\\" The kinds of finding, from inspect/findings.cpp:\n";
     const std::string end = ".\\\" The end of the kinds of finding.\n";
     const std::size_t from = manual.find(begin);
     const std::size_t to = manual.find(end);

@@ -1,6 +1,6 @@
-#include "ztimage/sum.hpp"
+#include "inspect/sum.hpp"
 
-#include "ztimage/count_words.hpp"
+#include "inspect/count_words.hpp"
 
 namespace zt {
 

@@ -1,9 +1,9 @@
-#include "ztimage/diff.hpp"
+#include "inspect/diff.hpp"
 
+#include "inspect/text.hpp"
 #include "tests/image_samples.hpp"
 #include "tests/test_support.hpp"
 #include "ztimage/commands.hpp"
-#include "ztimage/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "channels/channel_record.hpp"
 #include "image/image_slots.hpp"
+#include "inspect/check.hpp"
+#include "inspect/count_words.hpp" // IWYU pragma: export
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
-#include "ztimage/check.hpp"
-#include "ztimage/count_words.hpp" // IWYU pragma: export
 
 #include <cstdint>
 #include <string>
