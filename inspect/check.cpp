@@ -217,16 +217,6 @@ void check_remark(const ListLine& line, const FindingHandler& found)
     }
 }
 
-} // namespace
-
-// Every finding weighs what its kind's row says, and says it in the row's words.
-Finding finding_of(std::uint64_t line, FindingKind kind, const FindingArguments& arguments,
-                   const FindingWords& words)
-{
-    return {line, finding_kind_row(kind).severity, kind, finding_message(kind, arguments, words),
-            arguments};
-}
-
 void check_line_head(const ListLine& line, const FindingHandler& found)
 {
     const std::int16_t channel = line.entry.channel;
@@ -252,6 +242,91 @@ void check_line_tail(const ListLine& line, const FindingHandler& found)
     check_remark(line, found);
 }
 
+// The findings of entry line `line`, handed to `found` in the order check tells them: first
+// those of its head, then whether it gives its channel again (`again`, which tells that or
+// not), then those of its tail.
+template <typename Again>
+void in_told_order(const ListLine& line, const FindingHandler& found, const Again& again)
+{
+    check_line_head(line, found);
+    again();
+    check_line_tail(line, found);
+}
+
+// A finding of an entry on `line` that gives `channel` again, replacing the entry of
+// `replaced_line`.
+Finding channel_again_finding(std::uint64_t line, std::int16_t channel, std::uint64_t replaced_line)
+{
+    return finding_of(line, FindingKind::channel_again,
+                      {.channel = channel, .replaced_line = replaced_line});
+}
+
+constexpr std::uint8_t worst_of(Severity severity)
+{
+    return static_cast<std::uint8_t>(static_cast<unsigned>(severity) + 1);
+}
+
+// Adds a finding of `severity` to `errors` and `warnings`, or takes one away (`sign` -1).
+template <typename Count>
+void count_severity(Severity severity, int sign, Count& errors, Count& warnings)
+{
+    const auto step = static_cast<Count>(sign);
+    if (severity == Severity::error) {
+        errors = static_cast<Count>(errors + step);
+    } else if (severity == Severity::warning) {
+        warnings = static_cast<Count>(warnings + step);
+    }
+}
+
+// The findings check tells of an entry line whose own are `line`'s and that replaces the entry
+// of line `again` (0: none): its own, with whether it gives its channel again after the first
+// `before_again` of them.
+std::size_t told_count(const LineFindings& line, std::uint64_t again)
+{
+    return line.findings.size() + (again != 0 ? 1u : 0u);
+}
+
+// The one of them at `index`, on line `number`.
+Finding told_finding(const LineFindings& line, std::uint64_t number, std::uint64_t again,
+                     std::size_t index)
+{
+    if (again != 0 && index >= line.before_again) {
+        if (index == line.before_again) {
+            return channel_again_finding(number, line.channel, again);
+        }
+        --index;
+    }
+    Finding finding = line.findings[index];
+    finding.line = number;
+    return finding;
+}
+
+} // namespace
+
+// Every finding weighs what its kind's row says, and says it in the row's words.
+Finding finding_of(std::uint64_t line, FindingKind kind, const FindingArguments& arguments,
+                   const FindingWords& words)
+{
+    return {line, severity_of(kind), kind, finding_message(kind, arguments, words), arguments};
+}
+
+LineFindings check_line(const ListLine& line)
+{
+    LineFindings checked;
+    checked.channel = line.entry.channel;
+    checked.remark_empty = line.remark.empty();
+    const auto keep = [&checked](const Finding& finding) {
+        checked.findings.push_back(finding);
+        checked.findings.back().line = 0;
+        checked.worst = std::max(checked.worst, worst_of(finding.severity));
+        count_severity(finding.severity, 1, checked.errors, checked.warnings);
+    };
+    in_told_order(line, keep, [&checked] {
+        checked.before_again = static_cast<std::uint8_t>(checked.findings.size());
+    });
+    return checked;
+}
+
 std::uint64_t ChannelsGiven::give(std::int16_t channel, std::uint64_t line)
 {
     if (!has_slot(channel)) {
@@ -263,25 +338,40 @@ std::uint64_t ChannelsGiven::give(std::int16_t channel, std::uint64_t line)
     return before;
 }
 
-Finding channel_again_finding(std::uint64_t line, std::int16_t channel, std::uint64_t replaced_line)
-{
-    return finding_of(line, FindingKind::channel_again,
-                      {.channel = channel, .replaced_line = replaced_line});
-}
-
 ListCheck::ListCheck(const FindingHandler& found, std::size_t after_end_block)
     : found_(found), after_end_size_(std::max<std::size_t>(after_end_block, 1))
 {
 }
 
+ListCheck::ListCheck(const CheckedLines& lines, std::size_t after_end_block)
+    : found_(end_kept_), lines_(&lines), after_end_size_(std::max<std::size_t>(after_end_block, 1))
+{
+}
+
 void ListCheck::tell(const Finding& finding)
 {
+    count_severity(finding.severity, 1, outcome_.counts.errors, outcome_.counts.warnings);
     found_(finding);
-    if (finding.severity == Severity::error) {
-        ++outcome_.counts.errors;
-    } else if (finding.severity == Severity::warning) {
-        ++outcome_.counts.warnings;
-    }
+}
+
+void ListCheck::check_entry(const ListLine& line)
+{
+    const std::uint64_t again = channels_.give(line.entry.channel, line.number);
+    in_told_order(
+        line, [this](const Finding& finding) { tell(finding); },
+        [&] {
+            if (again != 0) {
+                tell(channel_again_finding(line.number, line.entry.channel, again));
+            }
+        });
+    taken(line.remark.empty());
+}
+
+// One more entry, whose remark is empty or not.
+void ListCheck::taken(bool remark_empty)
+{
+    last_entry_line_ = ++outcome_.counts.entries;
+    last_remark_empty_ = remark_empty;
 }
 
 void ListCheck::report(std::uint64_t line, FindingKind kind, const FindingArguments& arguments,
@@ -290,26 +380,159 @@ void ListCheck::report(std::uint64_t line, FindingKind kind, const FindingArgume
     tell(finding_of(line, kind, arguments, words));
 }
 
-void ListCheck::check_entry(const ListLine& line)
+ListCheck::KeptRow ListCheck::row_of(const LineFindings& line, std::uint64_t again)
 {
-    const auto told = [this](const Finding& finding) { tell(finding); };
-    check_line_head(line, told);
-    if (const std::uint64_t replaced = channels_.give(line.entry.channel, line.number);
-        replaced != 0) {
-        tell(channel_again_finding(line.number, line.entry.channel, replaced));
-    }
-    check_line_tail(line, told);
-    take_entries(outcome_.counts.entries + 1, line.number, line.remark.empty());
+    return {.again = again,
+            .findings = static_cast<std::uint32_t>(told_count(line, again)),
+            .errors = line.errors,
+            .warnings = line.warnings,
+            .channel = line.channel,
+            .worst = line.worst};
 }
 
-void ListCheck::take_entries(std::uint64_t entries, std::uint64_t last_line, bool last_remark_empty)
+// The findings of an entry row counted among the list's, or taken away again (`sign` -1): its
+// own, and whether it gives its channel again, as much as that kind weighs.
+void ListCheck::count(const KeptRow& row, int sign)
 {
-    outcome_.counts.entries = entries;
-    last_entry_line_ = last_line;
-    last_remark_empty_ = last_remark_empty;
+    CheckCounts& counts = outcome_.counts;
+    if (sign > 0) {
+        counts.errors += row.errors;
+        counts.warnings += row.warnings;
+    } else {
+        counts.errors -= row.errors;
+        counts.warnings -= row.warnings;
+    }
+    if (row.again != 0) {
+        count_severity(severity_of(FindingKind::channel_again), sign, counts.errors,
+                       counts.warnings);
+    }
+}
+
+void ListCheck::take(const LineFindings& line)
+{
+    keep(line);
+    taken(line.remark_empty);
+}
+
+// The next entry row of a kept check, which gives the channel of `line`.
+void ListCheck::keep(const LineFindings& line)
+{
+    const std::size_t row = rows_.size();
+    rows_.push_back(row_of(line, 0));
+    places_.push_back(rows_.back().findings);
+    count(rows_.back(), 1);
+    if (const std::uint64_t again = enter_channel(row, line.channel); again != 0) {
+        give_again(row, again);
+    }
+}
+
+std::vector<std::uint32_t>& ListCheck::rows_giving(std::int16_t channel)
+{
+    if (!has_slot(channel)) {
+        return without_slot_;
+    }
+    rows_of_channel_.resize(highest_channel + 1);
+    return rows_of_channel_[static_cast<std::size_t>(channel)];
+}
+
+void ListCheck::clear()
+{
+    outcome_ = {};
+    end_counts_ = {};
+    no_entries_told_ = false;
+    last_entry_line_ = 0;
+    last_remark_empty_ = true;
+    channels_ = {};
+    rows_.clear();
+    for (std::vector<std::uint32_t>& rows : rows_of_channel_) {
+        rows.clear();
+    }
+    without_slot_.clear();
+    places_.clear();
+    end_findings_.clear();
+}
+
+// The entry of row `row` gives its channel again, replacing the entry of line `again` (0: it
+// no longer does).
+void ListCheck::give_again(std::size_t row, std::uint64_t again)
+{
+    KeptRow& kept = rows_[row];
+    count(kept, -1);
+    const std::uint32_t findings =
+        kept.findings - (kept.again != 0 ? 1u : 0u) + (again != 0 ? 1u : 0u);
+    places_.change(row, kept.findings, findings);
+    kept.findings = findings;
+    kept.again = again;
+    count(kept, 1);
+}
+
+// Row `row` no longer gives `channel`: the next row that gives it replaces the one before `row`.
+void ListCheck::leave_channel(std::size_t row, std::int16_t channel)
+{
+    std::vector<std::uint32_t>& rows = rows_giving(channel);
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+    const std::uint64_t before = at == rows.begin() ? 0 : *(at - 1) + 1u;
+    const auto next = rows.erase(at);
+    if (has_slot(channel) && next != rows.end()) {
+        give_again(*next, before);
+    }
+}
+
+// Row `row` gives `channel` now: it replaces the row before it that gives it, and the next row
+// that gives it replaces `row`. Gives the line it replaces.
+std::uint64_t ListCheck::enter_channel(std::size_t row, std::int16_t channel)
+{
+    std::vector<std::uint32_t>& rows = rows_giving(channel);
+    const auto at = rows.insert(std::lower_bound(rows.begin(), rows.end(), row),
+                                static_cast<std::uint32_t>(row));
+    if (!has_slot(channel)) {
+        return 0;
+    }
+    if (at + 1 != rows.end()) {
+        give_again(*(at + 1), row + 1);
+    }
+    return at == rows.begin() ? 0 : *(at - 1) + 1u;
+}
+
+void ListCheck::replace(std::size_t row, const LineFindings& line)
+{
+    const KeptRow before = rows_[row];
+    count(before, -1);
+    std::uint64_t again = before.again;
+    if (line.channel != before.channel) {
+        leave_channel(row, before.channel);
+        again = enter_channel(row, line.channel);
+    }
+    const KeptRow now = row_of(line, again);
+    places_.change(row, before.findings, now.findings);
+    rows_[row] = now;
+    count(now, 1);
+    if (row + 1 == rows_.size()) {
+        last_remark_empty_ = line.remark_empty;
+    }
+}
+
+// What was told of an end before goes: a kept check takes the end anew.
+void ListCheck::forget_end()
+{
+    outcome_.counts.errors -= end_counts_.errors;
+    outcome_.counts.warnings -= end_counts_.warnings;
+    outcome_.read_error = 0;
+    outcome_.looked_at_after_end = 0;
+    end_findings_.clear();
+    no_entries_told_ = false;
 }
 
 void ListCheck::check_end(ChannelListReader& reader, const ListEnding& ending)
+{
+    forget_end();
+    const CheckCounts before = outcome_.counts;
+    tell_end(reader, ending);
+    end_counts_ = {0, outcome_.counts.errors - before.errors,
+                   outcome_.counts.warnings - before.warnings};
+}
+
+void ListCheck::tell_end(ChannelListReader& reader, const ListEnding& ending)
 {
     if (ending.reason == ListEnd::read_error) {
         outcome_.read_error = ending.error;
@@ -409,6 +632,135 @@ void ListCheck::check_ending_line(const TextAfterEnd& after)
     } else {
         report(ending.line, FindingKind::ends_at_line, {}, {.why = why});
     }
+}
+
+std::size_t ListCheck::finding_count() const
+{
+    return places_.total() + end_findings_.size();
+}
+
+Finding ListCheck::finding(std::size_t index) const
+{
+    if (index >= places_.total()) {
+        return end_findings_[index - places_.total()];
+    }
+    const std::size_t row = places_.row_of(index);
+    return told_finding(lines_->line(row), row + 1, rows_[row].again, index - places_.before(row));
+}
+
+std::uint64_t ListCheck::finding_line(std::size_t index) const
+{
+    if (index >= places_.total()) {
+        return end_findings_[index - places_.total()].line;
+    }
+    return places_.row_of(index) + 1;
+}
+
+std::size_t ListCheck::first_finding_from(std::uint64_t line) const
+{
+    if (line <= rows_.size()) {
+        return places_.before(static_cast<std::size_t>(line == 0 ? 0 : line - 1));
+    }
+    const auto end = std::find_if(end_findings_.begin(), end_findings_.end(),
+                                  [line](const Finding& finding) { return finding.line >= line; });
+    return places_.total() + static_cast<std::size_t>(end - end_findings_.begin());
+}
+
+std::optional<Severity> ListCheck::worst_on(std::uint64_t line) const
+{
+    unsigned worst = 0;
+    if (line >= 1 && line <= rows_.size()) {
+        const KeptRow& row = rows_[static_cast<std::size_t>(line - 1)];
+        worst = row.worst;
+        if (row.again != 0) {
+            worst = std::max<unsigned>(worst, worst_of(severity_of(FindingKind::channel_again)));
+        }
+    }
+    for (const Finding& finding : end_findings_) {
+        if (finding.line == line) {
+            worst = std::max<unsigned>(worst, worst_of(finding.severity));
+        }
+    }
+    if (worst == 0) {
+        return std::nullopt;
+    }
+    return static_cast<Severity>(worst - 1);
+}
+
+bool ListCheck::replaced(std::size_t row) const
+{
+    const std::int16_t channel = rows_[row].channel;
+    return has_slot(channel) && slot_line(channel) != row + 1;
+}
+
+std::uint64_t ListCheck::slot_line(std::int16_t channel) const
+{
+    const auto index = static_cast<std::size_t>(channel);
+    if (!has_slot(channel) || index >= rows_of_channel_.size() || rows_of_channel_[index].empty()) {
+        return 0;
+    }
+    return rows_of_channel_[index].back() + 1u;
+}
+
+std::size_t ListCheck::lines_replaced(std::int16_t channel) const
+{
+    const auto index = static_cast<std::size_t>(channel);
+    if (!has_slot(channel) || index >= rows_of_channel_.size() || rows_of_channel_[index].empty()) {
+        return 0;
+    }
+    return rows_of_channel_[index].size() - 1;
+}
+
+void ListCheck::FindingPlaces::clear()
+{
+    tree_.clear();
+    total_ = 0;
+}
+
+void ListCheck::FindingPlaces::push_back(std::size_t count)
+{
+    if (tree_.empty()) {
+        tree_.push_back(0);
+    }
+    // The new node sums its own row and the rows its span covers below it.
+    const std::size_t i = tree_.size();
+    const std::size_t lowest = i & (~i + 1);
+    tree_.push_back(count + before(i - 1) - before(i - lowest));
+    total_ += count;
+}
+
+void ListCheck::FindingPlaces::change(std::size_t row, std::size_t before, std::size_t now)
+{
+    for (std::size_t i = row + 1; i < tree_.size(); i += i & (~i + 1)) {
+        tree_[i] = tree_[i] - before + now;
+    }
+    total_ = total_ - before + now;
+}
+
+std::size_t ListCheck::FindingPlaces::before(std::size_t row) const
+{
+    std::size_t sum = 0;
+    for (std::size_t i = row; i > 0; i -= i & (~i + 1)) {
+        sum += tree_[i];
+    }
+    return sum;
+}
+
+std::size_t ListCheck::FindingPlaces::row_of(std::size_t index) const
+{
+    // Down the tree from its widest span: the rows whose findings all come before `index`.
+    std::size_t rows = 0;
+    std::size_t step = 1;
+    while (step * 2 < tree_.size()) {
+        step *= 2;
+    }
+    for (; step > 0; step /= 2) {
+        if (rows + step < tree_.size() && tree_[rows + step] <= index) {
+            rows += step;
+            index -= tree_[rows];
+        }
+    }
+    return rows;
 }
 
 CheckOutcome check_list(ByteSource& list, const FindingHandler& found,

@@ -74,6 +74,11 @@ struct FindingKindRow {
 // The row of `kind`.
 const FindingKindRow& finding_kind_row(FindingKind kind);
 
+// How much a finding of `kind` weighs: its row's severity. Every finding is weighed by this one
+// function, which stands in a file of its own (inspect/severity.cpp), so that a test can link
+// another table of severities and see every face weigh findings by it.
+Severity severity_of(FindingKind kind);
+
 // Every row, in the order of FindingKind.
 const std::array<FindingKindRow, finding_kind_count>& finding_kind_rows();
 

@@ -428,31 +428,23 @@ TEST(ListAnalysis, ARowReadAloneReadsAsWithinTheList)
             MemorySource source(text);
             whole.open(source);
             std::size_t row = 0;
-            ChannelListReader alone(size);
+            ChannelListReader alone_reader(size);
             while (const auto line = whole.next_entry()) {
                 ASSERT_EQ(line->number, row + 1);
-                std::vector<Finding> findings;
-                const auto keep = [&](const Finding& finding) {
-                    findings.push_back(finding);
-                    findings.back().line = 0;
-                };
-                check_line_head(*line, keep);
-                check_line_tail(*line, keep);
-                const RowReading reading = read_row(alone, list.row_bytes(row));
+                const LineFindings alone = check_line(*line);
+                const RowReading reading = read_row(alone_reader, list.row_bytes(row));
                 EXPECT_TRUE(reading.entry);
-                EXPECT_EQ(reading.channel, line->entry.channel);
                 EXPECT_EQ(reading.record, encode_channel(line->entry));
-                EXPECT_EQ(reading.remark_empty, line->remark.empty());
-                EXPECT_EQ(reading.findings, findings);
+                EXPECT_EQ(reading.check, alone);
                 ++row;
             }
             const ListEnding& ending = whole.ending();
             const bool cut = ending.reason == ListEnd::ctrl_z && ending.ctrl_z_line == row;
             for (std::size_t r = 0; r < row; ++r) { // the list ends at a row only if it ends there
-                EXPECT_EQ(read_row(alone, list.row_bytes(r)).ends, cut && r + 1 == row) << r;
+                EXPECT_EQ(read_row(alone_reader, list.row_bytes(r)).ends, cut && r + 1 == row) << r;
             }
             if (ending.line <= list.row_count() && !cut) {
-                const RowReading reading = read_row(alone, list.row_bytes(ending.line - 1));
+                const RowReading reading = read_row(alone_reader, list.row_bytes(ending.line - 1));
                 EXPECT_FALSE(reading.entry);
                 EXPECT_TRUE(reading.ends);
             }
@@ -495,8 +487,12 @@ TEST(ListAnalysis, AnEditReadsAgainOnlyTheRowsItChanged)
         const std::uint64_t before = analysis.rows_read();
         analysis.update(editor.document(), "ZT310.prg", "ZT870");
         EXPECT_EQ(analysis.rows_read() - before, edit.read);
-        EXPECT_EQ(analysis.console(),
-                  analyse_list(editor.document(), "ZT310.prg", "ZT870")->console());
+        ListAnalysis fresh;
+        fresh.update(editor.document(), "ZT310.prg", "ZT870");
+        ASSERT_EQ(analysis.console_line_count(), fresh.console_line_count());
+        for (std::size_t i = 0; i < fresh.console_line_count(); ++i) {
+            EXPECT_EQ(analysis.console_line(i), fresh.console_line(i)) << i;
+        }
     }
 }
 

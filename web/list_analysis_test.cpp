@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,41 @@ std::span<const std::uint8_t> bytes_of(const std::string& text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+std::unique_ptr<ListAnalysis> analyse_list(const ListDocument& list, std::string_view list_name,
+                                           std::string_view model)
+{
+    auto analysis = std::make_unique<ListAnalysis>();
+    analysis->update(list, list_name, model);
+    return analysis;
+}
+
+std::vector<Diagnostic> all_diagnostics(const ListAnalysis& analysis)
+{
+    std::vector<Diagnostic> all;
+    for (std::size_t i = 0; i < analysis.diagnostic_count(); ++i) {
+        all.push_back(analysis.diagnostic(i));
+    }
+    return all;
+}
+
+std::string console_of(const ListAnalysis& analysis)
+{
+    std::string text;
+    for (std::size_t i = 0; i < analysis.console_line_count(); ++i) {
+        text += analysis.console_line(i) + '\n';
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> flags_of(const ListDocument& list, const ListAnalysis& analysis)
+{
+    std::vector<std::uint8_t> flags;
+    for (std::size_t row = 0; row < list.row_count(); ++row) {
+        flags.push_back(analysis.row_flags(row));
+    }
+    return flags;
+}
+
 TEST(ListAnalysis, EachDiagnosticIsAFindingWithTheLineCheckPrintsForIt)
 {
     const std::string text = "1 433125 0\n1 433250 0\n0 1 2\n5 433125 145000abc\n\nx\n";
@@ -29,7 +65,7 @@ TEST(ListAnalysis, EachDiagnosticIsAFindingWithTheLineCheckPrintsForIt)
     MemorySource source(text);
     check_list(source, "a:b.prg", printed.writer());
     std::string lines;
-    const std::vector<Diagnostic> diagnostics = analysis->diagnostics();
+    const std::vector<Diagnostic> diagnostics = all_diagnostics(*analysis);
     for (const Diagnostic& d : diagnostics) {
         lines += d.text + "\n";
         EXPECT_TRUE(d.text.starts_with("a:b.prg:" + std::to_string(d.finding.line) + ": " +
@@ -46,7 +82,7 @@ std::vector<std::uint8_t> flags_of(const std::string& text)
 {
     ListDocument list;
     list.assign(text);
-    return analyse_list(list, "ZT310.prg", "ZT310")->row_flags;
+    return flags_of(list, *analyse_list(list, "ZT310.prg", "ZT310"));
 }
 
 constexpr std::uint8_t severity(Severity s)
@@ -62,7 +98,8 @@ TEST(ListAnalysis, CountsALastEntryLongerThanTheReadersBuffer)
     const auto analysis = analyse_list(list, "ZT310.prg", "ZT310");
     EXPECT_EQ(analysis->entries, 2u);
     EXPECT_EQ(analysis->counts_line, "2 entries, 0 errors, 0 warnings");
-    EXPECT_EQ(analysis->row_flags, (std::vector<std::uint8_t>{row_flag::entry, row_flag::entry}));
+    EXPECT_EQ(flags_of(list, *analysis),
+              (std::vector<std::uint8_t>{row_flag::entry, row_flag::entry}));
 }
 
 TEST(ListAnalysis, TellsHowTheReaderTakesEachRow)
@@ -123,8 +160,8 @@ TEST(ListAnalysis, MapsEachSlotToTheLineWhoseRecordItHolds)
     EXPECT_EQ(analysis->slots[299].line, 4u);
     EXPECT_EQ(analysis->entries, 5u);
     EXPECT_EQ(analysis->console_line_count(), 5u + 3u); // the echo, a blank line, the report
-    EXPECT_TRUE(analysis->console().ends_with("\nZT870: Processing Succesfully Completed !\n"
-                                              "Channels Programmed: 5\n"));
+    EXPECT_TRUE(console_of(*analysis).ends_with("\nZT870: Processing Succesfully Completed !\n"
+                                                "Channels Programmed: 5\n"));
 }
 
 // The highest channel's slot, the last of the longest image, is mapped as any other.

@@ -402,7 +402,7 @@ std::vector<RowView> PageSession::rows(std::size_t first, std::size_t count) con
         for (std::size_t cell = 0; cell < cell_count; ++cell) {
             view.problems[cell] = cell_problem(view.cells, cell);
         }
-        view.flags = analysis_ && row < analysis_->row_flags.size() ? analysis_->row_flags[row] : 0;
+        view.flags = analysis_ ? analysis_->row_flags(row) : 0;
         view.reading = reading_of_row(list.row(row), view.cells, view.flags);
         if (analysis_) {
             view.messages = analysis_->diagnostics_on(row);
@@ -441,18 +441,9 @@ std::optional<Diagnostic> PageSession::problem_after(std::size_t row) const
     if (!analysis_ || quiet_ || analysis_->diagnostic_count() == 0) {
         return std::nullopt;
     }
-    // The diagnostics stand in line order: the first on a line after row + 1.
-    std::size_t low = 0;
-    std::size_t high = analysis_->diagnostic_count();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (analysis_->diagnostic_line(middle) <= row + 1) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return analysis_->diagnostic(low == analysis_->diagnostic_count() ? 0 : low);
+    // The diagnostics stand in line order: the first on a line after row + 1, or the first.
+    const std::size_t next = analysis_->first_diagnostic_from(row + 2);
+    return analysis_->diagnostic(next == analysis_->diagnostic_count() ? 0 : next);
 }
 
 PageSession::CopiedRows PageSession::tab_separated(std::size_t first, std::size_t count) const
