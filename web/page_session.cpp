@@ -2,6 +2,7 @@
 
 #include "inspect/sum.hpp"
 #include "web/csv_table.hpp"
+#include "web/file_kinds.hpp"
 #include "web/image_view.hpp"
 #include "web/list_document.hpp"
 
