@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +230,27 @@ std::string manual_list()
                 "\n";
     }
     return text;
+}
+
+// Each explanation begins with the words of what ztprog does with such a line, so a kind whose
+// outcome the tests above hold to ztprog cannot be explained otherwise.
+TEST(FindingKinds, EachExplanationSaysWhatZtprogDoesByItsKindsOutcomeThenWhatToDo)
+{
+    std::set<std::string> seen;
+    for (const FindingKindRow& row : finding_kind_rows()) {
+        const std::string words = explanation_of(row.kind);
+        const std::string outcome(outcome_words(row.outcome));
+        EXPECT_TRUE(words.starts_with(outcome + ' ')) << row.name << ": " << words;
+        EXPECT_GE(words.size(), outcome.size() + 20) << row.name;
+        EXPECT_TRUE(seen.insert(words).second) << row.name;
+    }
+    // The words of one outcome never promise what another's deny.
+    EXPECT_NE(explanation_of(FindingKind::ends_at_partial_entry).find("not programmed"),
+              std::string::npos);
+    EXPECT_EQ(explanation_of(FindingKind::ends_at_partial_entry).find("nothing is lost"),
+              std::string::npos);
+    EXPECT_NE(explanation_of(FindingKind::byte_order_mark).find("no channel"), std::string::npos);
+    EXPECT_NE(explanation_of(FindingKind::byte_order_mark).find("without it"), std::string::npos);
 }
 
 TEST(FindingKinds, TheManualListsEveryKindAsTheTableDoes)

@@ -9,7 +9,6 @@
 // come as the bytes themselves, and only when the page asks for them (to download them).
 #include "convert/models.hpp"
 #include "web/channel_card.hpp"
-#include "web/explanations.hpp"
 #include "web/json_text.hpp"
 #include "web/page_session.hpp"
 
