@@ -266,7 +266,7 @@ void random_number_edit(PageSession& session, std::mt19937& random, std::string&
     const std::string& text =
         cell == 0 ? channels[random() % channels.size()] : values[random() % values.size()];
     what = "set_cell " + std::to_string(row) + " " + std::to_string(cell) + " " + text;
-    session.set_cell(session.editor().list_number(), row, cell, text, random() % 2 == 0);
+    session.editor().set_cell(session.editor().list_number(), row, cell, text, random() % 2 == 0);
 }
 
 // One random edit of the session's list, as the page makes it.
@@ -290,7 +290,7 @@ void random_edit(PageSession& session, std::mt19937& random, std::string& what)
         const std::string text = cell == 0 && random() % 3 != 0 ? std::to_string(1 + random() % 12)
                                                                 : random_cell(random);
         what = "set_cell " + std::to_string(r) + " " + std::to_string(cell);
-        session.set_cell(list, r, cell, text, random() % 3 == 0);
+        session.editor().set_cell(list, r, cell, text, random() % 3 == 0);
         break;
     }
     case 4: {
@@ -302,33 +302,33 @@ void random_edit(PageSession& session, std::mt19937& random, std::string& what)
         }
         const std::size_t at = row(1);
         what = "paste_rows " + std::to_string(at);
-        session.paste_rows(list, at, text);
+        session.editor().paste_rows(list, at, text);
         break;
     }
     case 5: {
         const std::size_t at = row(1);
         what = "add_row " + std::to_string(at);
-        session.add_row(list, at);
+        session.editor().add_row(list, at);
         break;
     }
     case 6: {
         const std::size_t first = row(0);
         const std::size_t count = 1 + random() % 3;
         what = "delete_rows " + std::to_string(first) + " " + std::to_string(count);
-        session.delete_rows(list, first, count);
+        session.editor().delete_rows(list, first, count);
         break;
     }
     case 7: {
         const std::size_t first = row(0);
         const std::size_t to = row(0);
         what = "move_rows " + std::to_string(first) + " " + std::to_string(to);
-        session.move_rows(list, first, 1 + random() % 2, to);
+        session.editor().move_rows(list, first, 1 + random() % 2, to);
         break;
     }
     case 8: {
         const std::size_t first = row(0);
         what = "fill_down " + std::to_string(first);
-        session.fill_down(list, first, 2 + random() % 4);
+        session.editor().fill_down(list, first, 2 + random() % 4);
         break;
     }
     case 9:

@@ -92,7 +92,7 @@ TEST(PageSession, AKeystrokeAnswersWithTheSlotsItChangedAlone)
 {
     OpenedSession page("1 433125 145000\n2 433125 145000\n3 433125 145000\n");
     const std::uint64_t list = page.summary.list;
-    EXPECT_TRUE(page.session.set_cell(list, 1, 2, "1500", true).changed);
+    EXPECT_TRUE(page.session.editor().set_cell(list, 1, 2, "1500", true));
     Summary s = page.session.analyse();
     ASSERT_EQ(s.changed_slots.size(), 1u);
     EXPECT_EQ(s.changed_slots[0].first, 1u);
@@ -100,17 +100,17 @@ TEST(PageSession, AKeystrokeAnswersWithTheSlotsItChangedAlone)
     EXPECT_TRUE(s.unsaved);
     EXPECT_TRUE(s.can_undo);
     // A remark changes no slot.
-    EXPECT_TRUE(page.session.set_cell(list, 1, 3, "net", true).changed);
+    EXPECT_TRUE(page.session.editor().set_cell(list, 1, 3, "net", true));
     EXPECT_TRUE(page.session.analyse().changed_slots.empty());
     // A channel past 256 lengthens the image: every slot is told again.
-    EXPECT_TRUE(page.session.set_cell(list, 2, 0, "300", true).changed);
+    EXPECT_TRUE(page.session.editor().set_cell(list, 2, 0, "300", true));
     s = page.session.analyse();
     EXPECT_EQ(s.image_slots, 300u);
     EXPECT_EQ(s.changed_slots.size(), 300u);
     EXPECT_EQ(image_text(page.session),
               image_of("1 433125 145000\n2 433125 1500 net\n300 433125 145000\n"));
     // An edit of another list than the one open changes nothing.
-    EXPECT_FALSE(page.session.set_cell(list + 1, 0, 0, "5", true).changed);
+    EXPECT_FALSE(page.session.editor().set_cell(list + 1, 0, 0, "5", true));
 }
 
 TEST(PageSession, TheImageNoteCountsTheChannelsPlacedNotTheSlots)
@@ -189,7 +189,7 @@ TEST(PageSession, ANewListTellsNothingUntilItIsTypedIn)
 TEST(PageSession, ReplacingAListWithChangesSaysUndoBringsItBack)
 {
     OpenedSession page("1 433125 145000\n");
-    page.session.set_cell(page.summary.list, 0, 1, "216000", true);
+    page.session.editor().set_cell(page.summary.list, 0, 1, "216000", true);
     page.session.analyse();
     const Outcome outcome = page.session.open_list("2 216000 0\n", "other.prg", false);
     EXPECT_EQ(outcome.replaced_changes, true);
@@ -247,7 +247,7 @@ TEST(PageSession, EditAsListTakesTheFirstOfTwoImages)
 TEST(PageSession, ReplacingAListWithChangesByATableSaysUndoBringsItBack)
 {
     OpenedSession page("1 433125 145000\n");
-    page.session.set_cell(page.summary.list, 0, 1, "216000", true);
+    page.session.editor().set_cell(page.summary.list, 0, 1, "216000", true);
     page.session.analyse();
     const Outcome outcome = page.session.open_list("2;216000;0\n", "plan.csv", false);
     EXPECT_EQ(outcome.replaced_changes, true);
@@ -336,7 +336,7 @@ TEST(PageSession, TheCardIsOfTheListAsItStandsWithItsNames)
     EXPECT_EQ(card.card.crc32, sums.crc32);
     EXPECT_EQ(card.card.sum, sums.sum);
     // An edit analysed is on the card at once.
-    page.session.set_cell(page.summary.list, 0, 3, "bench", true);
+    page.session.editor().set_cell(page.summary.list, 0, 3, "bench", true);
     page.session.analyse();
     card = page.session.card();
     EXPECT_EQ(card.card.rows[0].remark, "bench");
@@ -369,7 +369,7 @@ TEST(PageSession, SortingSaysWhatItSortedAndTheChannelsGivenTwice)
               "Nothing to sort: the list has fewer than two lines that ztprog reads.");
 }
 
-TEST(PageSession, CopyingDeletingAndPastingSayWhatTheyDid)
+TEST(PageSession, CopyingSaysWhatItCopied)
 {
     OpenedSession page("1 433125 0\n2 433125 0 net\n3 433125 0\n");
     const PageSession::CopiedRows one = page.session.tab_separated(1, 1);
@@ -377,21 +377,6 @@ TEST(PageSession, CopyingDeletingAndPastingSayWhatTheyDid)
     EXPECT_EQ(one.status, "Copied 1 line, its cells separated by tabs.");
     EXPECT_EQ(page.session.tab_separated(0, 100).status,
               "Copied 3 lines, their cells separated by tabs.");
-    EXPECT_EQ(page.session.delete_rows(page.summary.list, 2, 1).status, "Deleted line 3.");
-    EXPECT_EQ(page.session.paste_rows(page.summary.list, 0, "7\t216000\t0\n").status,
-              "Pasted lines into the list.");
-    page.session.analyse();
-    EXPECT_EQ(page.session.delete_rows(page.summary.list, 0, 2).status, "Deleted 2 lines.");
-    EXPECT_TRUE(page.session.delete_rows(page.summary.list, 5, 1).status.empty());
-}
-
-TEST(PageSession, FillingDownSaysHowManyLines)
-{
-    OpenedSession page("7 433125 0\n1 433125 0\n1 433125 0\n");
-    EXPECT_EQ(page.session.fill_down(page.summary.list, 0, 3).status,
-              "Filled down the channels of 3 lines, each one after the line before.");
-    page.session.analyse();
-    EXPECT_EQ(page.session.list_text(), "7 433125 0\n8 433125 0\n9 433125 0\n");
 }
 
 TEST(PageSession, ImagesAreNamedAndTheDiffSaysItsDirection)

@@ -74,7 +74,7 @@ TEST(Severities, ThePageCountsEachKindAsCheckWeighsIt)
             page.restore_list(list, "L.prg");
             expect_counts_as_check(page, context + ", a line before it");
             for (const char* channel : {"1", "2", "1", "5"}) {
-                page.set_cell(page.editor().list_number(), 0, 0, channel, false);
+                page.editor().set_cell(page.editor().list_number(), 0, 0, channel, false);
                 expect_counts_as_check(page, context + ", channel " + channel + " typed");
             }
         }
