@@ -2,6 +2,7 @@
 
 #include "web/page_operations.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -44,8 +45,11 @@ std::uint64_t number_field(std::string_view name)
 // worker asks: the rows, diagnostics and echo lines in sight around `row`.
 void request(std::string_view name, std::vector<std::size_t> arguments, std::size_t row)
 {
-    const web::OperationRow* operation = web::operation_named(name);
-    if (operation == nullptr) {
+    const std::span<const web::OperationRow> operations = web::page_operations();
+    const auto operation =
+        std::find_if(operations.begin(), operations.end(),
+                     [name](const web::OperationRow& row) { return row.name == name; });
+    if (operation == operations.end()) {
         throw std::runtime_error("no operation " + std::string(name));
     }
     const std::size_t first = row > window / 2 ? row - window / 2 : 0;
@@ -53,7 +57,7 @@ void request(std::string_view name, std::vector<std::size_t> arguments, std::siz
          {first, window, std::size_t{0}, window, first, window, draft_limit}) {
         arguments.push_back(word);
     }
-    zt_call(static_cast<std::size_t>(operation - web::page_operations().data()), arguments.data(),
+    zt_call(static_cast<std::size_t>(operation - operations.begin()), arguments.data(),
             arguments.size());
 }
 

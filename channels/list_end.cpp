@@ -56,7 +56,6 @@ std::size_t EndOfListScan::take(std::string_view rest)
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const char c = rest[i];
         if (c == text_bytes::end_of_text) {
-            met_ctrl_z_ = true;
             done_ = true;
             return i;
         }

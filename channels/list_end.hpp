@@ -66,8 +66,6 @@ public:
     // Nothing more can change the encoding: the list does not end at its first line, or its
     // first line has shown its form, has ended, or was looked at as far as `first_line_look`.
     [[nodiscard]] bool encoding_known() const;
-    // Whether the text ended at a byte 26 among the bytes taken (on the ending line or after).
-    [[nodiscard]] bool met_ctrl_z() const { return met_ctrl_z_; }
     [[nodiscard]] const EndOfList& end() const { return end_; }
 
     // How much of a first line that ends the list is looked at for a NUL byte.
@@ -78,7 +76,6 @@ private:
 
     EndOfList end_;
     bool on_ending_line_ = true; // the bytes taken so far stand on the ending line
-    bool met_ctrl_z_ = false;
     bool done_ = false;
     std::size_t looked_ = 0;              // the bytes of the ending line taken
     std::array<unsigned char, 3> head_{}; // its first bytes

@@ -133,7 +133,8 @@ TEST(EndOfList, KnowsTheEarlyEndWithoutReadingBehindALineThatHoldsText)
     EXPECT_EQ(blank.end().early_end_line(), 2u);
     EndOfListScan cut(ListEnding{ListEnd::blank_line, 2});
     EXPECT_EQ(cut.take("\n \x1a x"), 2u); // the bytes before the byte 26
-    EXPECT_TRUE(cut.met_ctrl_z());
+    EXPECT_TRUE(cut.known()); // the byte 26 ended the text: nothing after it is the list's
+    EXPECT_EQ(cut.take("1 2 3\n"), 0u);
     EXPECT_EQ(cut.end().early_end_line(), 0u);
 }
 

@@ -648,14 +648,6 @@ Finding ListCheck::finding(std::size_t index) const
     return told_finding(lines_->line(row), row + 1, rows_[row].again, index - places_.before(row));
 }
 
-std::uint64_t ListCheck::finding_line(std::size_t index) const
-{
-    if (index >= places_.total()) {
-        return end_findings_[index - places_.total()].line;
-    }
-    return places_.row_of(index) + 1;
-}
-
 std::size_t ListCheck::first_finding_from(std::uint64_t line) const
 {
     if (line <= rows_.size()) {

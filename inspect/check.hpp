@@ -151,7 +151,6 @@ public:
     // of the entries, then those of the end.
     [[nodiscard]] std::size_t finding_count() const;
     [[nodiscard]] Finding finding(std::size_t index) const;
-    [[nodiscard]] std::uint64_t finding_line(std::size_t index) const;
     // The first finding on `line` or after it (finding_count() when none is).
     [[nodiscard]] std::size_t first_finding_from(std::uint64_t line) const;
     // The worst severity of the findings on `line`, or nothing for a line without any.

@@ -153,11 +153,6 @@ const FindingKindRow& finding_kind_row(FindingKind kind)
     return rows[static_cast<std::size_t>(kind)];
 }
 
-const std::array<FindingKindRow, finding_kind_count>& finding_kind_rows()
-{
-    return rows;
-}
-
 std::string_view finding_kind_name(FindingKind kind)
 {
     return finding_kind_row(kind).name;

@@ -79,9 +79,6 @@ const FindingKindRow& finding_kind_row(FindingKind kind);
 // another table of severities and see every face weigh findings by it.
 Severity severity_of(FindingKind kind);
 
-// Every row, in the order of FindingKind.
-const std::array<FindingKindRow, finding_kind_count>& finding_kind_rows();
-
 // "no_slot" for FindingKind::no_slot.
 std::string_view finding_kind_name(FindingKind kind);
 

@@ -90,7 +90,6 @@ void expect_tells(const ListCheck& check, const std::vector<std::string>& texts,
     ASSERT_EQ(check.finding_count(), told.findings.size());
     for (std::size_t i = 0; i < told.findings.size(); ++i) {
         EXPECT_EQ(check.finding(i), told.findings[i]) << i;
-        EXPECT_EQ(check.finding_line(i), told.findings[i].line) << i;
     }
     // Where each line's findings begin, and the worst of them.
     for (std::uint64_t line = 0; line <= texts.size() + 1; ++line) {

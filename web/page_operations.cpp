@@ -554,13 +554,6 @@ std::span<const OperationRow> page_operations()
     return rows;
 }
 
-const OperationRow* operation_named(std::string_view name)
-{
-    const auto row = std::find_if(rows.begin(), rows.end(),
-                                  [name](const OperationRow& r) { return r.name == name; });
-    return row == rows.end() ? nullptr : &*row;
-}
-
 void write_operations(JsonWriter& json)
 {
     json.begin_object();

@@ -83,8 +83,6 @@ struct OperationRow {
 };
 
 std::span<const OperationRow> page_operations();
-// The row named `name`, or nothing.
-const OperationRow* operation_named(std::string_view name);
 
 // The table as JSON: {"setCell": {"index": 6, "arguments": [{"name": "list", "kind":
 // "number"}, ...], "changesList": true, "keepsTyping": true, "replayed": true, "bytes": []}, ...}

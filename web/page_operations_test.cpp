@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <set>
@@ -15,6 +16,15 @@
 
 namespace zt::web {
 namespace {
+
+// The operation of the table named `name`, or nothing.
+const OperationRow* operation_named(std::string_view name)
+{
+    const std::span<const OperationRow> rows = page_operations();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [name](const OperationRow& r) { return r.name == name; });
+    return row == rows.end() ? nullptr : &*row;
+}
 
 // A request: the operation by name, its arguments by name (numbers and flags as numbers, texts
 // as strings), what is in sight and the longest list the draft takes.

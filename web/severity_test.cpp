@@ -14,14 +14,25 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace zt {
 namespace {
 
+// Every row of the table, in the order of FindingKind.
+std::vector<FindingKindRow> all_rows()
+{
+    std::vector<FindingKindRow> rows;
+    for (std::size_t kind = 0; kind < finding_kind_count; ++kind) {
+        rows.push_back(finding_kind_row(static_cast<FindingKind>(kind)));
+    }
+    return rows;
+}
+
 // The severities this program's findings weigh: the table's, until a test says otherwise.
 std::array<Severity, finding_kind_count> severities = [] {
     std::array<Severity, finding_kind_count> table{};
-    for (const FindingKindRow& row : finding_kind_rows()) {
+    for (const FindingKindRow& row : all_rows()) {
         table[static_cast<std::size_t>(row.kind)] = row.severity;
     }
     return table;
@@ -57,7 +68,7 @@ void expect_counts_as_check(web::PageSession& page, const std::string& context)
 
 TEST(Severities, ThePageCountsEachKindAsCheckWeighsIt)
 {
-    for (const FindingKindRow& row : finding_kind_rows()) {
+    for (const FindingKindRow& row : all_rows()) {
         const Severity table = row.severity;
         std::string weighed;
         for (const Severity severity : {Severity::note, Severity::warning, Severity::error}) {
