@@ -4,6 +4,7 @@
 #include "image/image_slots.hpp"
 #include "inspect/check.hpp"
 #include "platform/byte_stream.hpp"
+#include "tests/finding_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@
 
 namespace zt {
 namespace {
-
-// Every row of the table, in the order of FindingKind.
-std::vector<FindingKindRow> all_rows()
-{
-    std::vector<FindingKindRow> rows;
-    for (std::size_t kind = 0; kind < finding_kind_count; ++kind) {
-        rows.push_back(finding_kind_row(static_cast<FindingKind>(kind)));
-    }
-    return rows;
-}
 
 // Line `number` (from 1) of `list`, without its LF.
 std::string line_of(std::string_view list, std::uint64_t number)
@@ -168,7 +159,7 @@ testing::AssertionResult does_its_outcome(const FindingKindRow& row)
 // and check gives the row's kind for it, on the row's line, with the row's severity.
 TEST(FindingKinds, EachExampleDoesItsOutcomeInZtprogAndGivesItsKindInCheck)
 {
-    for (const FindingKindRow& row : all_rows()) {
+    for (const FindingKindRow& row : test::finding_rows()) {
         EXPECT_TRUE(does_its_outcome(row));
         MemorySource source(row.example);
         std::vector<Finding> findings;
@@ -218,7 +209,7 @@ TEST(FindingKinds, MakesEachMessageFromItsRowAndTheFindingsArguments)
 // An outcome that loses a channel or programs another one than written is never a note.
 TEST(FindingKinds, WhatLosesOrChangesAChannelWeighsMoreThanANote)
 {
-    for (const FindingKindRow& row : all_rows()) {
+    for (const FindingKindRow& row : test::finding_rows()) {
         if (row.outcome == Outcome::not_stored || row.outcome == Outcome::channel_dropped ||
             row.outcome == Outcome::lines_not_read) {
             EXPECT_EQ(row.severity, Severity::error) << row.name;
@@ -234,7 +225,7 @@ TEST(FindingKinds, WhatLosesOrChangesAChannelWeighsMoreThanANote)
 std::string manual_list()
 {
     std::string text;
-    for (const FindingKindRow& row : all_rows()) {
+    for (const FindingKindRow& row : test::finding_rows()) {
         text += ".TP\n.BR " + std::string(row.name) + " \" (" +
                 std::string(severity_name(row.severity)) + ")\"\n" + explanation_of(row.kind) +
                 "\n";
@@ -247,7 +238,7 @@ std::string manual_list()
 TEST(FindingKinds, EachExplanationSaysWhatZtprogDoesByItsKindsOutcomeThenWhatToDo)
 {
     std::set<std::string> seen;
-    for (const FindingKindRow& row : all_rows()) {
+    for (const FindingKindRow& row : test::finding_rows()) {
         const std::string words = explanation_of(row.kind);
         const std::string outcome(outcome_words(row.outcome));
         EXPECT_TRUE(words.starts_with(outcome + ' ')) << row.name << ": " << words;

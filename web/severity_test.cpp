@@ -7,6 +7,7 @@
 #include "inspect/text.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
+#include "tests/finding_rows.hpp"
 #include "web/page_session.hpp"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,10 @@
 namespace zt {
 namespace {
 
-// Every row of the table, in the order of FindingKind.
-std::vector<FindingKindRow> all_rows()
-{
-    std::vector<FindingKindRow> rows;
-    for (std::size_t kind = 0; kind < finding_kind_count; ++kind) {
-        rows.push_back(finding_kind_row(static_cast<FindingKind>(kind)));
-    }
-    return rows;
-}
-
 // The severities this program's findings weigh: the table's, until a test says otherwise.
 std::array<Severity, finding_kind_count> severities = [] {
     std::array<Severity, finding_kind_count> table{};
-    for (const FindingKindRow& row : all_rows()) {
+    for (const FindingKindRow& row : test::finding_rows()) {
         table[static_cast<std::size_t>(row.kind)] = row.severity;
     }
     return table;
@@ -68,7 +59,7 @@ void expect_counts_as_check(web::PageSession& page, const std::string& context)
 
 TEST(Severities, ThePageCountsEachKindAsCheckWeighsIt)
 {
-    for (const FindingKindRow& row : all_rows()) {
+    for (const FindingKindRow& row : test::finding_rows()) {
         const Severity table = row.severity;
         std::string weighed;
         for (const Severity severity : {Severity::note, Severity::warning, Severity::error}) {
