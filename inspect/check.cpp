@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -266,7 +267,8 @@ constexpr std::uint8_t worst_of(Severity severity)
     return static_cast<std::uint8_t>(static_cast<unsigned>(severity) + 1);
 }
 
-// Adds a finding of `severity` to `errors` and `warnings`, or takes one away (`sign` -1).
+// Adds a finding of `severity` to `errors` and `warnings`, or takes one away (`sign` -1, which
+// the unsigned count takes as its wrap-around).
 template <typename Count>
 void count_severity(Severity severity, int sign, Count& errors, Count& warnings)
 {
@@ -344,7 +346,8 @@ ListCheck::ListCheck(const FindingHandler& found, std::size_t after_end_block)
 }
 
 ListCheck::ListCheck(const CheckedLines& lines, std::size_t after_end_block)
-    : found_(end_kept_), lines_(&lines), after_end_size_(std::max<std::size_t>(after_end_block, 1))
+    : found_(end_kept_), lines_(&lines), after_end_size_(std::max<std::size_t>(after_end_block, 1)),
+      rows_of_channel_(highest_channel + 1)
 {
 }
 
@@ -395,13 +398,9 @@ ListCheck::KeptRow ListCheck::row_of(const LineFindings& line, std::uint64_t aga
 void ListCheck::count(const KeptRow& row, int sign)
 {
     CheckCounts& counts = outcome_.counts;
-    if (sign > 0) {
-        counts.errors += row.errors;
-        counts.warnings += row.warnings;
-    } else {
-        counts.errors -= row.errors;
-        counts.warnings -= row.warnings;
-    }
+    const auto step = static_cast<std::uint64_t>(sign); // -1 wraps round: it takes away
+    counts.errors += step * row.errors;
+    counts.warnings += step * row.warnings;
     if (row.again != 0) {
         count_severity(severity_of(FindingKind::channel_again), sign, counts.errors,
                        counts.warnings);
@@ -431,7 +430,6 @@ std::vector<std::uint32_t>& ListCheck::rows_giving(std::int16_t channel)
     if (!has_slot(channel)) {
         return without_slot_;
     }
-    rows_of_channel_.resize(highest_channel + 1);
     return rows_of_channel_[static_cast<std::size_t>(channel)];
 }
 
@@ -439,7 +437,6 @@ void ListCheck::clear()
 {
     outcome_ = {};
     end_counts_ = {};
-    no_entries_told_ = false;
     last_entry_line_ = 0;
     last_remark_empty_ = true;
     channels_ = {};
@@ -687,20 +684,20 @@ bool ListCheck::replaced(std::size_t row) const
 
 std::uint64_t ListCheck::slot_line(std::int16_t channel) const
 {
-    const auto index = static_cast<std::size_t>(channel);
-    if (!has_slot(channel) || index >= rows_of_channel_.size() || rows_of_channel_[index].empty()) {
+    if (!has_slot(channel)) {
         return 0;
     }
-    return rows_of_channel_[index].back() + 1u;
+    const std::vector<std::uint32_t>& rows = rows_of_channel_[static_cast<std::size_t>(channel)];
+    return rows.empty() ? 0 : rows.back() + 1u;
 }
 
 std::size_t ListCheck::lines_replaced(std::int16_t channel) const
 {
-    const auto index = static_cast<std::size_t>(channel);
-    if (!has_slot(channel) || index >= rows_of_channel_.size() || rows_of_channel_[index].empty()) {
+    if (!has_slot(channel)) {
         return 0;
     }
-    return rows_of_channel_[index].size() - 1;
+    const std::vector<std::uint32_t>& rows = rows_of_channel_[static_cast<std::size_t>(channel)];
+    return rows.empty() ? 0 : rows.size() - 1;
 }
 
 void ListCheck::FindingPlaces::clear()
@@ -742,11 +739,7 @@ std::size_t ListCheck::FindingPlaces::row_of(std::size_t index) const
 {
     // Down the tree from its widest span: the rows whose findings all come before `index`.
     std::size_t rows = 0;
-    std::size_t step = 1;
-    while (step * 2 < tree_.size()) {
-        step *= 2;
-    }
-    for (; step > 0; step /= 2) {
+    for (std::size_t step = std::bit_floor(tree_.size() - 1); step > 0; step /= 2) {
         if (rows + step < tree_.size() && tree_[rows + step] <= index) {
             rows += step;
             index -= tree_[rows];

@@ -231,7 +231,7 @@ private:
     // Of a kept check: each entry row's, the rows that give each channel with a slot, and those
     // whose channel has none, each in their order, and the findings of the end.
     std::vector<KeptRow> rows_;
-    std::vector<std::vector<std::uint32_t>> rows_of_channel_;
+    std::vector<std::vector<std::uint32_t>> rows_of_channel_; // one for each channel
     std::vector<std::uint32_t> without_slot_;
     FindingPlaces places_;
     std::vector<Finding> end_findings_;

@@ -5,14 +5,17 @@
 #include "channels/channel_list_reader.hpp"
 #include "image/image_slots.hpp"
 #include "platform/byte_stream.hpp"
+#include "tests/test_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zt {
@@ -56,12 +59,18 @@ struct Told {
     CheckCounts counts;
 };
 
-Told told_of(const std::vector<std::string>& texts)
+// The lines, one a line, then `tail`, which holds no entry.
+std::string list_of(const std::vector<std::string>& texts, const std::string& tail = {})
 {
     std::string list;
     for (const std::string& text : texts) {
         list += text + '\n';
     }
+    return list + tail;
+}
+
+Told told_of(const std::string& list)
+{
     Told told;
     MemorySource source(list);
     told.counts = check_list(source, [&](const Finding& finding) {
@@ -70,20 +79,37 @@ Told told_of(const std::vector<std::string>& texts)
     return told;
 }
 
-void take_end(ListCheck& check)
+// The end of `list`, read behind its entries, as the check's end. A read of it fails with
+// `error` once `good` bytes have been read, when that is not 0.
+void take_end(ListCheck& check, const std::string& list = {}, int error = 0, std::size_t good = 0)
 {
     ChannelListReader reader;
-    MemorySource source("");
+    test::ChunkedSource source(
+        error == 0 ? std::string_view(list) : std::string_view(list).substr(0, good), 7, error);
     reader.open(source);
+    while (reader.next_entry()) {
+    }
     check.check_end(reader, reader.ending());
     reader.close();
 }
 
-void expect_tells(const ListCheck& check, const std::vector<std::string>& texts,
+// What stands behind the entries of a list, holding no entry of its own.
+const std::vector<std::string> tails{"",
+                                     "\n",
+                                     "\n5 433125 0\n",
+                                     "; heading\n",
+                                     "; heading\n5 433125 0\n",
+                                     "2 5\n",
+                                     "2 5\n7 433125 0\n",
+                                     "\x1a",
+                                     "\x1a"
+                                     "5 433125 0\n"};
+
+void expect_tells(const ListCheck& check, const std::string& list, std::size_t lines,
                   const std::string& context)
 {
     SCOPED_TRACE(context);
-    const Told told = told_of(texts);
+    const Told told = told_of(list);
     EXPECT_EQ(check.outcome().counts.entries, told.counts.entries);
     EXPECT_EQ(check.outcome().counts.errors, told.counts.errors);
     EXPECT_EQ(check.outcome().counts.warnings, told.counts.warnings);
@@ -92,7 +118,7 @@ void expect_tells(const ListCheck& check, const std::vector<std::string>& texts,
         EXPECT_EQ(check.finding(i), told.findings[i]) << i;
     }
     // Where each line's findings begin, and the worst of them.
-    for (std::uint64_t line = 0; line <= texts.size() + 1; ++line) {
+    for (std::uint64_t line = 0; line <= lines + 3; ++line) {
         const auto from = std::find_if(told.findings.begin(), told.findings.end(),
                                        [&](const Finding& f) { return f.line >= line; });
         EXPECT_EQ(check.first_finding_from(line),
@@ -137,25 +163,25 @@ TEST(KeptCheck, TellsAfterEachRowReplacedWhatCheckTellsOfTheLines)
             lines.lines.push_back(checked(texts.back()));
             kept.take(lines.lines.back());
         }
-        take_end(kept);
-        expect_tells(kept, texts, "seed " + std::to_string(seed) + ", as taken");
+        const std::string first = list_of(texts, tails[random() % tails.size()]);
+        take_end(kept, first);
+        expect_tells(kept, first, rows, "seed " + std::to_string(seed) + ", as taken");
         for (int step = 0; step < 40 && !testing::Test::HasFailure(); ++step) {
             const std::size_t row = random() % rows;
             texts[row] = random_entry(random);
             lines.lines[row] = checked(texts[row]);
             kept.replace(row, lines.lines[row]);
-            take_end(kept);
-            std::string context = "seed " + std::to_string(seed) + ", step " +
-                                  std::to_string(step) + ", row " + std::to_string(row) + " of";
-            for (const std::string& text : texts) {
-                context += "\n" + text;
-            }
-            expect_tells(kept, texts, context);
+            const std::string list = list_of(texts, tails[random() % tails.size()]);
+            take_end(kept, list);
+            const std::string context = "seed " + std::to_string(seed) + ", step " +
+                                        std::to_string(step) + ", row " + std::to_string(row) +
+                                        " of\n" + list;
+            expect_tells(kept, list, rows, context);
             ListCheck fresh(lines);
             for (const LineFindings& line : lines.lines) {
                 fresh.take(line);
             }
-            take_end(fresh);
+            take_end(fresh, list);
             expect_crosses_as(kept, fresh, rows, context);
         }
     }
@@ -192,32 +218,63 @@ TEST(KeptCheck, GivesEachChannelsSlotToItsLastLine)
     EXPECT_EQ(check.lines_replaced(3), 1u);
     EXPECT_EQ(check.slot_line(2), 6u);
     EXPECT_FALSE(check.replaced(2));
-    expect_tells(
-        check, {"3 433125 0", "1 216000 0", "3 433250 0", "0 216000 0", "0 216000 0", "2 433375 0"},
-        "channel 3 moved off line 6");
+    take_end(check);
+    expect_tells(check,
+                 list_of({"3 433125 0", "1 216000 0", "3 433250 0", "0 216000 0", "0 216000 0",
+                          "2 433375 0"}),
+                 texts.size(), "channel 3 moved off line 6");
 }
 
-// A kept check takes the end anew each time: the end's findings and counts of before go.
+// A kept check takes the end anew each time: what it told of the end before goes, its counts,
+// its findings, a read that failed, and a first line that ended the list.
 TEST(KeptCheck, TakesTheEndAnewEachTime)
 {
     Lines lines;
     ListCheck check(lines);
-    take_end(check); // no entries
+    take_end(check, "; heading\n"); // the list ends before its first entry
+    ASSERT_EQ(check.finding_count(), 1u);
+    EXPECT_EQ(check.finding(0).kind, FindingKind::ends_before_first_entry);
+    take_end(check); // an empty list gives no entries
     EXPECT_EQ(check.outcome().counts.warnings, 1u);
     ASSERT_EQ(check.finding_count(), 1u);
     EXPECT_EQ(check.finding(0).kind, FindingKind::no_entries);
+    take_end(check, "; heading\n", EIO, 3);
+    EXPECT_EQ(check.outcome().read_error, EIO);
     take_end(check);
+    EXPECT_EQ(check.outcome().read_error, 0);
     EXPECT_EQ(check.outcome().counts.warnings, 1u);
     EXPECT_EQ(check.finding_count(), 1u);
     lines.lines.push_back(checked("1 433125 0"));
     check.take(lines.lines.back());
-    take_end(check);
+    take_end(check, "1 433125 0\n");
     EXPECT_EQ(check.outcome().counts.warnings, 0u);
     EXPECT_EQ(check.finding_count(), 0u);
     check.clear();
     EXPECT_EQ(check.outcome().counts.entries, 0u);
     take_end(check);
     EXPECT_EQ(check.finding_count(), 1u);
+}
+
+// A byte 26 on the last entry's line tells of what it keeps from being read as the remark of
+// the line that now stands there has it: a remark, or none before the digit behind the 26.
+TEST(KeptCheck, TakesTheLastEntrysRemarkFromTheLineThatReplacedIt)
+{
+    const std::pair<std::string, std::string> replaced[] = {{"1 433125 0 x", "1 433125 0"},
+                                                            {"1 433125 0", "1 433125 0 x"}};
+    for (const auto& [before, now] : replaced) {
+        Lines lines;
+        ListCheck check(lines);
+        lines.lines = {checked("2 433125 0"), checked(before)};
+        check.take(lines.lines[0]);
+        check.take(lines.lines[1]);
+        lines.lines[1] = checked(now);
+        check.replace(1, lines.lines[1]);
+        const std::string list = "2 433125 0\n" + now +
+                                 "\x1a"
+                                 "5 433125 0\n";
+        take_end(check, list);
+        expect_tells(check, list, 2, "the last line made " + now);
+    }
 }
 
 } // namespace
