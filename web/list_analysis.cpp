@@ -129,6 +129,7 @@ void ListAnalysis::take_entries(const ListDocument& list)
             break;
         }
         check_.take(r.check);
+        ++entries_taken_;
         if (r.ends) {
             break;
         }

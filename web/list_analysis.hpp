@@ -115,8 +115,10 @@ public:
     [[nodiscard]] std::size_t console_line_count() const;
     [[nodiscard]] std::string console_line(std::size_t index) const;
 
-    // How many rows were read since the analysis was made (a count for the tests of its cost).
+    // How many rows were read, and how many entry rows given to the check anew, since the
+    // analysis was made (counts for the tests of its cost).
     [[nodiscard]] std::uint64_t rows_read() const { return rows_read_; }
+    [[nodiscard]] std::uint64_t entries_taken() const { return entries_taken_; }
 
     std::string counts_line; // "40 entries, 0 errors, 0 warnings"
     std::uint64_t errors = 0;
@@ -151,6 +153,7 @@ private:
     std::uint64_t changes_ = 0;
     std::vector<RowReading> rows_;
     std::uint64_t rows_read_ = 0;
+    std::uint64_t entries_taken_ = 0;
     std::string list_name_;
     ListCheck check_;
     bool taken_ = false; // the check holds the entries of the rows as they stand

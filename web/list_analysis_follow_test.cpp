@@ -452,9 +452,11 @@ TEST(ListAnalysis, ARowReadAloneReadsAsWithinTheList)
     }
 }
 
-// What an edit costs: the rows read again. Typing in a cell reads its row alone, a paste the rows
-// pasted, a move the rows from one place to the other; deleting reads none, nor does an undo
-// of an insertion; a list opened is read up to where it ends.
+// What an edit costs: the rows read again, and whether the check is given every entry anew.
+// Typing in a cell reads its row alone, and the check is told of that row alone; a paste reads
+// the rows pasted, a move the rows from one place to the other, deleting none, nor does an undo
+// of an insertion or a key behind the end, and each of those gives the check every entry again;
+// a list opened is read up to where it ends.
 TEST(ListAnalysis, AnEditReadsAgainOnlyTheRowsItChanged)
 {
     ListEditor editor;
@@ -467,26 +469,35 @@ TEST(ListAnalysis, AnEditReadsAgainOnlyTheRowsItChanged)
     analysis.update(editor.document(), "ZT310.prg", "ZT310");
     EXPECT_EQ(analysis.rows_read(), 201u); // the entries and the blank line, not the rest
     const std::uint64_t list = editor.list_number();
+    EXPECT_EQ(analysis.entries_taken(), 200u);
     const struct {
         const char* what;
         std::function<bool()> edit;
         std::uint64_t read;
+        bool every_entry; // given to the check anew
     } edits[] = {
-        {"a key in a cell", [&] { return editor.set_cell(list, 100, 2, "145000", false); }, 1},
-        {"the next key", [&] { return editor.set_cell(list, 100, 2, "1450000", false); }, 1},
-        {"a row deleted", [&] { return editor.delete_rows(list, 20, 1); }, 0},
-        {"rows moved", [&] { return editor.move_rows(list, 10, 2, 30); }, 22},
-        {"two rows pasted", [&] { return editor.paste_rows(list, 5, "1 2 3\n4 5 6\n"); }, 2},
-        {"a row added", [&] { return editor.add_row(list, 50); }, 1},
-        {"undone", [&] { return editor.undo(); }, 0},
-        {"the model", [] { return true; }, 0},
+        {"a key in a cell", [&] { return editor.set_cell(list, 100, 2, "145000", false); }, 1,
+         false},
+        {"the next key", [&] { return editor.set_cell(list, 100, 2, "1450000", false); }, 1, false},
+        {"a key in a channel", [&] { return editor.set_cell(list, 100, 0, "7", true); }, 1, false},
+        {"a key in the last entry", [&] { return editor.set_cell(list, 199, 0, "0", true); }, 1,
+         false},
+        {"a key behind the end", [&] { return editor.set_cell(list, 202, 3, "x", true); }, 0, true},
+        {"a row deleted", [&] { return editor.delete_rows(list, 20, 1); }, 0, true},
+        {"rows moved", [&] { return editor.move_rows(list, 10, 2, 30); }, 22, true},
+        {"two rows pasted", [&] { return editor.paste_rows(list, 5, "1 2 3\n4 5 6\n"); }, 2, true},
+        {"a row added", [&] { return editor.add_row(list, 50); }, 1, true},
+        {"undone", [&] { return editor.undo(); }, 0, true},
+        {"the model", [] { return true; }, 0, false},
     };
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.what);
         ASSERT_TRUE(edit.edit());
         const std::uint64_t before = analysis.rows_read();
+        const std::uint64_t taken = analysis.entries_taken();
         analysis.update(editor.document(), "ZT310.prg", "ZT870");
         EXPECT_EQ(analysis.rows_read() - before, edit.read);
+        EXPECT_EQ(analysis.entries_taken() - taken, edit.every_entry ? analysis.entries : 0u);
         ListAnalysis fresh;
         fresh.update(editor.document(), "ZT310.prg", "ZT870");
         ASSERT_EQ(analysis.console_line_count(), fresh.console_line_count());
