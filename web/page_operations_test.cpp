@@ -182,8 +182,8 @@ TEST(PageOperations, DownloadsHandOutTheListAndItsImageAndATableItsText)
     EXPECT_TRUE(holds(files.json, "\"bytes\":[\"list\",\"image\"]"));
     ASSERT_EQ(files.bytes.size(), 2u);
     EXPECT_EQ(bytes_text(files.bytes[0]), list);
-    const auto image = convert_in_memory(std::string_view(list), models.front())->image.bytes();
-    EXPECT_EQ(bytes_text(files.bytes[1]), bytes_text(image));
+    const auto conversion = convert_in_memory(std::string_view(list), models.front());
+    EXPECT_EQ(bytes_text(files.bytes[1]), bytes_text(conversion->image.bytes()));
     const RequestAnswer table =
         Request{"table", {{"header", 1}}, {{"separator", "semicolon"}}}.run(session);
     EXPECT_TRUE(holds(table.json, "\"bytes\":[\"table\"]"));
