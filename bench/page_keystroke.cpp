@@ -46,9 +46,9 @@ std::uint64_t number_field(std::string_view name)
 void request(std::string_view name, std::vector<std::size_t> arguments, std::size_t row)
 {
     const std::span<const web::OperationRow> operations = web::page_operations();
-    const auto operation =
-        std::find_if(operations.begin(), operations.end(),
-                     [name](const web::OperationRow& row) { return row.name == name; });
+    const auto operation = std::find_if(
+        operations.begin(), operations.end(),
+        [name](const web::OperationRow& operation_row) { return operation_row.name == name; });
     if (operation == operations.end()) {
         throw std::runtime_error("no operation " + std::string(name));
     }
