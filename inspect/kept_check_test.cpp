@@ -205,7 +205,9 @@ TEST(KeptCheck, GivesEachChannelsSlotToItsLastLine)
     EXPECT_EQ(check.slot_line(1), 2u);
     EXPECT_EQ(check.lines_replaced(1), 0u);
     EXPECT_EQ(check.slot_line(2), 0u);
-    EXPECT_EQ(check.slot_line(0), 0u);
+    EXPECT_EQ(check.lines_replaced(2), 0u);
+    EXPECT_EQ(check.slot_line(0), 0u); // lines 4 and 5 give channel 0, which has no slot
+    EXPECT_EQ(check.lines_replaced(0), 0u);
     EXPECT_EQ(check.rows_without_slot(), (std::vector<std::uint32_t>{3, 4}));
     const std::vector<bool> replaced{true, false, true, false, false, false};
     for (std::size_t row = 0; row < texts.size(); ++row) {
@@ -246,11 +248,19 @@ TEST(KeptCheck, TakesTheEndAnewEachTime)
     EXPECT_EQ(check.finding_count(), 1u);
     lines.lines.push_back(checked("1 433125 0"));
     check.take(lines.lines.back());
+    take_end(check, "1 433125 0\n\nmore\n"); // the scan behind the end looks at its bytes
+    EXPECT_EQ(check.outcome().counts.errors, 1u);
+    EXPECT_GT(check.outcome().looked_at_after_end, 0u);
     take_end(check, "1 433125 0\n");
+    EXPECT_EQ(check.outcome().counts.errors, 0u);
     EXPECT_EQ(check.outcome().counts.warnings, 0u);
+    EXPECT_EQ(check.outcome().looked_at_after_end, 0u);
     EXPECT_EQ(check.finding_count(), 0u);
-    check.clear();
+    take_end(check, "1 433125 0\n; the end\n");
+    EXPECT_EQ(check.finding_count(), 1u);
+    check.clear(); // no entry, and no end either until one is taken
     EXPECT_EQ(check.outcome().counts.entries, 0u);
+    EXPECT_EQ(check.finding_count(), 0u);
     take_end(check);
     EXPECT_EQ(check.finding_count(), 1u);
 }
