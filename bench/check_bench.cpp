@@ -1,8 +1,8 @@
 // ztimage check's scan behind the end of a list: a list that ends at a blank line, then long
 // lines that are never read, which check counts. Its speed must not depend on their length.
 #include "bench/bench_support.hpp"
+#include "inspect/check.hpp"
 #include "platform/byte_stream.hpp"
-#include "ztimage/check.hpp"
 
 #include <benchmark/benchmark.h>
 

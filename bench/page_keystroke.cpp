@@ -1,5 +1,8 @@
 #include "bench/page_keystroke.hpp"
 
+#include "web/page_operations.hpp"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -7,28 +10,23 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" {
-const char* zt_result_data();
-std::size_t zt_result_size();
-void zt_open_list(const char* data, std::size_t size, const char* name, std::size_t name_size,
-                  int dropped);
-void zt_set_cell(std::uint32_t list, std::size_t row, std::size_t cell, const char* data,
-                 std::size_t size, int fresh);
-void zt_analyse();
-void zt_rows(std::size_t first, std::size_t count);
-void zt_diagnostics(std::size_t first, std::size_t count);
-void zt_console(std::size_t first, std::size_t count);
+const std::uint8_t* zt_result_data(std::size_t index);
+std::size_t zt_result_size(std::size_t index);
+void zt_call(std::size_t index, const std::size_t* words, std::size_t count);
 }
 
 namespace zt::bench {
 namespace {
 
-constexpr std::size_t window = 70; // rows in sight and around them, as the page asks
+constexpr std::size_t window = 70;            // rows in sight and around them, as the page asks
+constexpr std::size_t draft_limit = 2u << 20; // the longest list the page keeps as its draft
 
 std::string_view result()
 {
-    return {zt_result_data(), zt_result_size()};
+    return {reinterpret_cast<const char*>(zt_result_data(0)), zt_result_size(0)};
 }
 
 // The number after `"name":` in the last result.
@@ -43,12 +41,29 @@ std::uint64_t number_field(std::string_view name)
     return std::stoull(std::string(text.substr(at + key.size(), 20)));
 }
 
-void answer_windows(std::size_t row)
+// Asks for operation `name` with `arguments` (its words as its row declares them) as the
+// worker asks: the rows, diagnostics and echo lines in sight around `row`.
+void request(std::string_view name, std::vector<std::size_t> arguments, std::size_t row)
 {
+    const std::span<const web::OperationRow> operations = web::page_operations();
+    const auto operation = std::find_if(
+        operations.begin(), operations.end(),
+        [name](const web::OperationRow& operation_row) { return operation_row.name == name; });
+    if (operation == operations.end()) {
+        throw std::runtime_error("no operation " + std::string(name));
+    }
     const std::size_t first = row > window / 2 ? row - window / 2 : 0;
-    zt_rows(first, window);
-    zt_diagnostics(0, window);
-    zt_console(first, window);
+    for (const std::size_t word :
+         {first, window, std::size_t{0}, window, first, window, draft_limit}) {
+        arguments.push_back(word);
+    }
+    zt_call(static_cast<std::size_t>(operation - operations.begin()), arguments.data(),
+            arguments.size());
+}
+
+std::size_t address_of(std::string_view text)
+{
+    return reinterpret_cast<std::size_t>(text.data());
 }
 
 } // namespace
@@ -56,12 +71,11 @@ void answer_windows(std::size_t row)
 PageDriver::PageDriver(std::string_view list)
 {
     const std::string_view name = "ZT310.prg";
-    zt_open_list(list.data(), list.size(), name.data(), name.size(), 0);
-    zt_analyse();
+    request("openList", {address_of(list), list.size(), address_of(name), name.size(), 0}, 0);
     rows_ = number_field("rows");
     list_ = number_field("list");
     row_ = rows_ / 2;
-    answer_windows(row_);
+    request("view", {}, row_);
 }
 
 void PageDriver::keystroke(std::size_t key)
@@ -80,10 +94,7 @@ void PageDriver::channel_keystroke(std::size_t key)
 
 void PageDriver::type(std::size_t cell, std::string_view text, bool fresh)
 {
-    zt_set_cell(static_cast<std::uint32_t>(list_), row_, cell, text.data(), text.size(),
-                fresh ? 1 : 0);
-    zt_analyse();
-    answer_windows(row_);
+    request("setCell", {list_, row_, cell, address_of(text), text.size(), fresh ? 1u : 0u}, row_);
 }
 
 std::string example_list()

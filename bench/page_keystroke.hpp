@@ -1,6 +1,7 @@
 // The page's worker, natively: one list opened through the page's C interface, and keystrokes
-// typed into a cell in the middle of it, each answered as the worker answers it (the list
-// analysed, then the rows, diagnostics and echo lines in sight).
+// typed into a cell in the middle of it, each one request answered as the worker has it
+// answered (the cell set, the list analysed and summed up, the rows, diagnostics and echo lines
+// in sight, the list's text for the draft).
 #pragma once
 
 #include <cstddef>

@@ -73,13 +73,6 @@ void encode_into(std::uint8_t* block, std::int32_t value)
 
 } // namespace
 
-CodeBlock encode_block(std::int32_t value)
-{
-    CodeBlock block;
-    encode_into(block.data(), value);
-    return block;
-}
-
 ChannelRecord encode_channel(const ChannelEntry& entry)
 {
     ChannelRecord record;

@@ -86,9 +86,6 @@ constexpr std::int32_t divide_toward_zero(std::int32_t value, std::uint32_t divi
     return static_cast<std::int32_t>(value < 0 ? 0u - quotient : quotient);
 }
 
-// The block of any 32-bit value; never fails.
-CodeBlock encode_block(std::int32_t value);
-
 // The record of an entry; reads only its two values, never its channel.
 ChannelRecord encode_channel(const ChannelEntry& entry);
 

@@ -20,6 +20,17 @@ namespace {
 
 using test::hex;
 
+// The block of any 32-bit value, as a record holds it for its second value, whose steps count
+// from 0.
+CodeBlock encode_block(std::int32_t value)
+{
+    const ChannelRecord record = encode_channel({1, first_value_base, value});
+    CodeBlock block;
+    std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(second_value_field.offset),
+                block.size(), block.begin());
+    return block;
+}
+
 struct BlockCase {
     std::int32_t value;
     const char* block;

@@ -88,8 +88,6 @@ public:
     // Nothing more can change the encoding: the list does not end at its first line, or its
     // first line has shown its form, has ended, or was looked at as far as `first_line_look`.
     [[nodiscard]] bool encoding_known() const;
-    // Whether the text ended at a byte 26 among the bytes taken (on the ending line or after).
-    [[nodiscard]] bool met_ctrl_z() const { return met_ctrl_z_; }
     [[nodiscard]] const EndOfList& end() const { return end_; }
 
     // How much of a first line that ends the list is looked at for a NUL byte.
@@ -101,7 +99,7 @@ private:
 
     EndOfList end_;
     bool on_ending_line_ = true; // the bytes taken so far stand on the ending line
-    bool met_ctrl_z_ = false;
+    bool met_ctrl_z_ = false;    // the text has ended at a byte 26 among the bytes taken
     bool done_ = false;
     std::uint64_t line_ = 0;              // the line of the next byte, while the text goes on
     std::size_t looked_ = 0;              // the bytes of the ending line taken

@@ -183,7 +183,7 @@ TEST(EndOfList, KnowsTheEarlyEndWithoutReadingBehindALineThatHoldsText)
 
     EndOfListScan cut(ListEnding{ListEnd::blank_line, 2});
     cut.take("\n \x1a \x1a\r\n");
-    EXPECT_TRUE(cut.met_ctrl_z());
+    EXPECT_EQ(cut.end().ctrl_z_line, 3u);
     EXPECT_TRUE(cut.early_end_known());
     EXPECT_FALSE(cut.cut_known()); // text may yet stand behind the byte 26
     cut.take("\x1a ;");

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of each fuzz harness into fuzz/corpus/<harness>/.
+"""Writes the seed corpora of the fuzz harnesses into fuzz/corpus/: lists/, the channel lists
+that list_reader and conversion both read, and parse_answer/, the console input of the dialogue.
 
-The seeds are committed; run this only to change them. Each seed is a whole input: a channel
-list for list_reader and conversion, the console input for parse_answer.
+The seeds are committed; run this only to change them. Each seed is a whole input.
 """
 import pathlib
 
@@ -128,9 +128,15 @@ def write(harness, seeds):
         (folder / name).write_bytes(data)
 
 
-write("list_reader", {**lists, **edges})
-reused = ("empty", "example", "three", "ctrl_z", "long", "huge", "signs", "wrapping", "no_final",
-          "cr_", "nul")
-write("conversion", {**{k: v for k, v in lists.items() if k.startswith(reused)}, **edges,
-                     **channels})
+# What a list saved in a form ztprog cannot read begins with, and what fuzzing found there.
+encodings = {
+    "byte_order_mark_one_entry.prg": b"\xef\xbb\xbf1 433125 145000\n",
+    "byte_order_mark_and_nul.prg": b"\xef\xbb\xbf1 433125 \x00 1450 433125 145000\n",
+    "mark_later_and_nul_behind_byte_26.prg": b"x\xef\xbb\xbf\x1a\x00\n",
+    "utf16_with_mark.prg": "1 2\n".encode("utf-16"),
+    "utf16_without_mark.prg": "1 \n".encode("utf-16-le"),
+}
+
+# The list reader's and the conversion's harnesses both read lists: one corpus serves them.
+write("lists", {**lists, **edges, **channels, **encodings})
 write("parse_answer", answers)

@@ -1,5 +1,6 @@
-// The model answer over arbitrary bytes: parse_answer against a plain computation of the same
-// rule, and the whole dialogue of ask_model against the answer lines the bytes hold.
+// The model answer over arbitrary bytes: AnswerNumber, taking them one at a time, against a plain
+// computation of the same rule, and the whole dialogue of ask_model against the answer lines the
+// bytes hold.
 #include "fuzz/fuzz_support.hpp"
 #include "run/programming_run.hpp"
 
@@ -96,8 +97,12 @@ void check_dialogue(std::string_view bytes, std::size_t piece)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes = zt::fuzz::as_text(data, size);
-    require(zt::parse_answer(bytes) == straightforward_answer(bytes),
-            "parse_answer wraps the number to 16 bits");
+    zt::AnswerNumber number;
+    for (const char c : bytes) {
+        number.take(c);
+    }
+    require(number.value() == straightforward_answer(bytes),
+            "the answer's number wraps to 16 bits");
     check_dialogue(bytes, bytes.size() + 1);
     check_dialogue(bytes, 3);
     return 0;

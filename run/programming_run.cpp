@@ -127,15 +127,6 @@ std::optional<Model> ask_model(BufferedWriter& out, ConsoleInput& in)
     }
 }
 
-std::int16_t parse_answer(std::string_view answer)
-{
-    AnswerNumber number;
-    for (const char c : answer) {
-        number.take(c);
-    }
-    return number.value();
-}
-
 void AnswerNumber::take(char c)
 {
     if (stage_ == Stage::blanks) {

@@ -36,12 +36,10 @@ int run_programming(const StandardStreams& streams);
 // first.
 std::optional<Model> ask_model(BufferedWriter& out, ConsoleInput& in);
 
-// The answer's number: blanks (space, TAB) skipped, one optional sign, then decimal digits,
-// gathered modulo 65536 and read as signed 16 bits; 0 when there are no digits.
-std::int16_t parse_answer(std::string_view answer);
-
-// parse_answer() one character at a time, so that an answer line of any length is read in a
-// few bytes of room: take() every character of the line in order, then value().
+// The number of an answer line: blanks (space, TAB) skipped, one optional sign, then decimal
+// digits, gathered modulo 65536 and read as signed 16 bits; 0 when there are no digits. Taken one
+// character at a time, so that an answer line of any length is read in a few bytes of room:
+// take() every character of the line in order, then value().
 class AnswerNumber {
 public:
     void take(char c);

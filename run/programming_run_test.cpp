@@ -11,7 +11,17 @@
 namespace zt {
 namespace {
 
-TEST(ParseAnswer, TakesTheNumberAtTheStartOfTheLine)
+// The number of an answer line, its characters taken one at a time.
+std::int16_t number_of(std::string_view answer)
+{
+    AnswerNumber number;
+    for (const char c : answer) {
+        number.take(c);
+    }
+    return number.value();
+}
+
+TEST(AnswerNumber, TakesTheNumberAtTheStartOfTheLine)
 {
     const struct {
         const char* answer;
@@ -26,7 +36,7 @@ TEST(ParseAnswer, TakesTheNumberAtTheStartOfTheLine)
         {"6553600001", 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(parse_answer(c.answer), c.number) << '"' << c.answer << '"';
+        EXPECT_EQ(number_of(c.answer), c.number) << '"' << c.answer << '"';
     }
 }
 

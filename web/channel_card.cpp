@@ -1,7 +1,7 @@
 #include "web/channel_card.hpp"
 
+#include "inspect/sum.hpp"
 #include "web/json_text.hpp"
-#include "ztimage/sum.hpp"
 
 namespace zt::web {
 

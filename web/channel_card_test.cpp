@@ -1,14 +1,23 @@
 #include "web/channel_card.hpp"
 
-#include "ztimage/sum.hpp"
+#include "inspect/sum.hpp"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zt::web {
 namespace {
+
+std::unique_ptr<ListAnalysis> analyse_list(const ListDocument& list, std::string_view list_name,
+                                           std::string_view model)
+{
+    auto analysis = std::make_unique<ListAnalysis>();
+    analysis->update(list, list_name, model);
+    return analysis;
+}
 
 TEST(ChannelCard, HoldsEachPlacedSlotInChannelOrderWithTheLineThatGaveIt)
 {

@@ -1,10 +1,10 @@
 #include "web/image_view.hpp"
 
+#include "inspect/diff.hpp"
+#include "inspect/list.hpp"
+#include "inspect/show.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
-#include "ztimage/diff.hpp"
-#include "ztimage/list.hpp"
-#include "ztimage/show.hpp"
 
 #include <memory>
 

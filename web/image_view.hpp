@@ -3,7 +3,7 @@
 #pragma once
 
 #include "image/image_slots.hpp"
-#include "ztimage/diff.hpp"
+#include "inspect/diff.hpp"
 
 #include <cstddef>
 #include <cstdint>

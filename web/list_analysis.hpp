@@ -20,8 +20,8 @@
 #include "convert/models.hpp"
 #include "image/image_file.hpp"
 #include "image/image_slots.hpp"
+#include "inspect/check.hpp"
 #include "web/list_document.hpp"
-#include "ztimage/check.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,64 +65,67 @@ struct SlotView {
 
 // What one row gives when the reader reads it alone, its bytes and line end and nothing else:
 // what it gives within the list, its line number aside (the reader reads a line by its own
-// bytes alone; the tests hold it to that). Its findings are those check makes of the line
-// alone, on line 0.
+// bytes alone; the tests hold it to that), and what check makes of it by itself.
 struct RowReading {
     bool read = false;  // made from the row's bytes as they stand now
     bool entry = false; // the row gives an entry
     bool ends = false;  // the list ends at the row: it gives no entry, or a byte 26 cuts its text
-    bool remark_empty = true;
-    std::int16_t channel = 0;
     ChannelRecord record{};
-    std::uint8_t worst = 0;        // 1 + the worst severity of its findings, or 0
-    std::uint8_t before_again = 0; // how many of them check tells before a channel given again
-    std::uint32_t errors = 0;
-    std::uint32_t warnings = 0;
-    std::vector<Finding> findings;
+    LineFindings check; // of an entry
 };
 
 // Reads the row whose bytes (its line end included) are `bytes` with `reader`.
 RowReading read_row(ChannelListReader& reader, std::string_view bytes);
 
 // What the page shows of a list, kept from one change to the next: each row's reading is kept
-// until its bytes change, and only what crosses lines (the channels given again, where the list
-// ends and what stands behind it, the counts, the image and its slots) is worked out anew over
-// the kept readings. The diagnostics and the console's lines are made when asked for.
-class ListAnalysis {
+// until its bytes change, and check's ListCheck, kept with them, keeps what crosses lines (the
+// channels given again, the slot each line gives, the counts, the findings' order); the end of
+// the list and what stands behind it are read again at each update. The diagnostics and the
+// console's lines are made when asked for.
+class ListAnalysis final : private CheckedLines {
 public:
     ListAnalysis();
+    ListAnalysis(const ListAnalysis&) = delete;
+    ListAnalysis& operator=(const ListAnalysis&) = delete;
+    ~ListAnalysis() = default;
 
     // Brings the analysis to `list` as it stands, named `list_name` (as the diagnostics name
     // it), for the model `model` ("ZT310" or "ZT870", which names the image in the warnings and
     // the report). Reads again only the rows that the list's changes since the last update
-    // touched (every row of another list), and of those only the rows up to where it ends.
+    // touched (every row of another list), and of those only the rows up to where it ends. An
+    // entry row replaced by another entry line, the end where it was, is all the check is told;
+    // after any other change it is given the entry rows' kept readings anew.
     void update(const ListDocument& list, std::string_view list_name, std::string_view model);
 
     // check's findings, in line order, each with its line as `ztimage check` prints it.
-    [[nodiscard]] std::size_t diagnostic_count() const;
+    [[nodiscard]] std::size_t diagnostic_count() const { return check_.finding_count(); }
     [[nodiscard]] Diagnostic diagnostic(std::size_t index) const;
-    [[nodiscard]] std::uint64_t diagnostic_line(std::size_t index) const;
+    // The first diagnostic on `line` or after it (diagnostic_count() when none is).
+    [[nodiscard]] std::size_t first_diagnostic_from(std::uint64_t line) const
+    {
+        return check_.first_finding_from(line);
+    }
     // The diagnostics on row `row` (counted from 0).
     [[nodiscard]] std::vector<Diagnostic> diagnostics_on(std::size_t row) const;
-    [[nodiscard]] std::vector<Diagnostic> diagnostics() const; // all of them
+
+    // The flags of row `row` of the list analysed (row_flag).
+    [[nodiscard]] std::uint8_t row_flags(std::size_t row) const;
 
     // What ztprog prints: an echo line for each entry, then the report, each without its LF.
     [[nodiscard]] std::size_t console_line_count() const;
     [[nodiscard]] std::string console_line(std::size_t index) const;
-    [[nodiscard]] std::string console() const; // the whole text, LFs included
 
-    // How many rows were read since the analysis was made (a count for the tests of its cost).
+    // How many rows were read, and how many entry rows given to the check anew, since the
+    // analysis was made (counts for the tests of its cost).
     [[nodiscard]] std::uint64_t rows_read() const { return rows_read_; }
+    [[nodiscard]] std::uint64_t entries_taken() const { return entries_taken_; }
 
     std::string counts_line; // "40 entries, 0 errors, 0 warnings"
     std::uint64_t errors = 0;
     std::uint64_t entries = 0;
-    ListEnding ending;
-    std::uint64_t early_end_line = 0; // the line at which the list ends early, or 0
-    std::string warning_text;         // ztprog's standard error
+    std::string warning_text; // ztprog's standard error
     ImageBytes image;
-    std::vector<std::uint8_t> row_flags; // one per row of the document
-    std::vector<SlotView> slots;         // one per slot of the image
+    std::vector<SlotView> slots; // one per slot of the image
 
 private:
     static constexpr std::size_t nothing_replaced = std::numeric_limits<std::size_t>::max();
@@ -131,16 +134,18 @@ private:
         RowReading before;
     };
 
+    [[nodiscard]] const LineFindings& line(std::size_t row) const override
+    {
+        return rows_[row].check;
+    }
     std::optional<ReplacedRow> follow(const ListDocument& list);
     RowReading& reading(const ListDocument& list, std::size_t row);
-    // The entries: the rows read as entries, from the first, and what crosses them.
-    void cross_entries(const ListDocument& list);
-    bool cross_one_row(const ListDocument& list, std::size_t row, const RowReading& before);
-    void set_replaced(std::size_t line, bool replaced);
-    void gives_again(std::size_t row, std::size_t line);
-    void shift_diagnostics(std::size_t row, std::size_t now, std::size_t before);
-    // The end of the list, read from `tail_row` on (where the rows read as entries stop).
-    void read_end(const ListDocument& list, std::size_t tail_row, const Model& model);
+    // The entries: the rows read as entries, from the first, each given to the check.
+    void take_entries(const ListDocument& list);
+    // An entry row that ended nothing replaced by another such: the check told of it alone.
+    bool replace_entry(const ListDocument& list, std::size_t row, const RowReading& before);
+    // The end of the list, read from where the rows read as entries stop.
+    void read_end(const ListDocument& list, const Model& model);
     void finish(const ListDocument& list, const Model& model);
 
     std::unique_ptr<ChannelListReader> reader_;
@@ -148,47 +153,13 @@ private:
     std::uint64_t changes_ = 0;
     std::vector<RowReading> rows_;
     std::uint64_t rows_read_ = 0;
+    std::uint64_t entries_taken_ = 0;
     std::string list_name_;
-
-    // Of the last update (when crossed_): the rows' flags before the end's findings; the entry
-    // rows' counts; for each entry row, the line whose entry it replaces (or 0); where
-    // each entry row's diagnostics begin among all of them; the findings of the end.
-    bool crossed_ = false;
-    std::vector<std::uint8_t> cross_flags_;
-    std::uint64_t entry_errors_ = 0;
-    std::uint64_t entry_warnings_ = 0;
-    std::vector<std::uint64_t> again_;
-    std::vector<std::int16_t> channel_of_; // each entry row's channel
-    std::uint8_t again_worst_ = 0;         // the flags' severity of a channel given again
-    std::vector<std::size_t> first_diagnostic_;
-    std::vector<Finding> end_findings_;
-    std::vector<std::int16_t> without_slot_; // the channels of the entries without a slot
-    std::vector<std::uint64_t> last_line_;   // by channel: the line that gives its slot
-    std::vector<std::uint64_t> replaced_;    // by channel: how many earlier lines it replaces
-    std::uint64_t warnings_ = 0;
-    std::vector<std::string> report_; // the report's lines
+    ListCheck check_;
+    bool taken_ = false; // the check holds the entries of the rows as they stand
+    ListEnding ending_;
+    std::size_t ending_row_ = nothing_replaced; // the row marked as the one that ends the list
+    std::vector<std::string> report_;           // the report's lines
 };
-
-// Reads `list` afresh, named `list_name`, for the model `model`.
-std::unique_ptr<ListAnalysis> analyse_list(const ListDocument& list, std::string_view list_name,
-                                           std::string_view model);
-
-// What a file given as a list is, before it is read as one.
-enum class ListFileKind : std::uint8_t {
-    text,   // a list, or at least text: read it
-    utf16,  // text saved as UTF-16 ("Unicode"), which no reader of lists takes
-    binary, // NUL bytes or many control characters: a picture, a program, an archive
-    image,  // a channel image
-};
-ListFileKind kind_of_list_file(std::span<const std::uint8_t> bytes);
-
-// Why a file given as an image is none, or nothing when it may be one.
-enum class ImageFileKind : std::uint8_t { image, empty, too_long, no_slot_fits };
-ImageFileKind kind_of_image_file(std::span<const std::uint8_t> bytes);
-
-// What the page says about a file that it does not take (`kind` is not text or image).
-std::string refusal_of_list(std::string_view name, ListFileKind kind);
-std::string refusal_of_image(std::string_view name, ImageFileKind kind,
-                             std::span<const std::uint8_t> bytes);
 
 } // namespace zt::web

@@ -4,12 +4,12 @@
 #include "web/list_analysis.hpp"
 
 #include "convert/conversion.hpp"
+#include "inspect/check.hpp"
+#include "inspect/text.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
 #include "web/list_editor.hpp"
 #include "web/page_session.hpp"
-#include "ztimage/check.hpp"
-#include "ztimage/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -266,7 +266,7 @@ void random_number_edit(PageSession& session, std::mt19937& random, std::string&
     const std::string& text =
         cell == 0 ? channels[random() % channels.size()] : values[random() % values.size()];
     what = "set_cell " + std::to_string(row) + " " + std::to_string(cell) + " " + text;
-    session.set_cell(session.editor().list_number(), row, cell, text, random() % 2 == 0);
+    session.editor().set_cell(session.editor().list_number(), row, cell, text, random() % 2 == 0);
 }
 
 // One random edit of the session's list, as the page makes it.
@@ -290,7 +290,7 @@ void random_edit(PageSession& session, std::mt19937& random, std::string& what)
         const std::string text = cell == 0 && random() % 3 != 0 ? std::to_string(1 + random() % 12)
                                                                 : random_cell(random);
         what = "set_cell " + std::to_string(r) + " " + std::to_string(cell);
-        session.set_cell(list, r, cell, text, random() % 3 == 0);
+        session.editor().set_cell(list, r, cell, text, random() % 3 == 0);
         break;
     }
     case 4: {
@@ -302,33 +302,33 @@ void random_edit(PageSession& session, std::mt19937& random, std::string& what)
         }
         const std::size_t at = row(1);
         what = "paste_rows " + std::to_string(at);
-        session.paste_rows(list, at, text);
+        session.editor().paste_rows(list, at, text);
         break;
     }
     case 5: {
         const std::size_t at = row(1);
         what = "add_row " + std::to_string(at);
-        session.add_row(list, at);
+        session.editor().add_row(list, at);
         break;
     }
     case 6: {
         const std::size_t first = row(0);
         const std::size_t count = 1 + random() % 3;
         what = "delete_rows " + std::to_string(first) + " " + std::to_string(count);
-        session.delete_rows(list, first, count);
+        session.editor().delete_rows(list, first, count);
         break;
     }
     case 7: {
         const std::size_t first = row(0);
         const std::size_t to = row(0);
         what = "move_rows " + std::to_string(first) + " " + std::to_string(to);
-        session.move_rows(list, first, 1 + random() % 2, to);
+        session.editor().move_rows(list, first, 1 + random() % 2, to);
         break;
     }
     case 8: {
         const std::size_t first = row(0);
         what = "fill_down " + std::to_string(first);
-        session.fill_down(list, first, 2 + random() % 4);
+        session.editor().fill_down(list, first, 2 + random() % 4);
         break;
     }
     case 9:
@@ -428,31 +428,23 @@ TEST(ListAnalysis, ARowReadAloneReadsAsWithinTheList)
             MemorySource source(text);
             whole.open(source);
             std::size_t row = 0;
-            ChannelListReader alone(size);
+            ChannelListReader alone_reader(size);
             while (const auto line = whole.next_entry()) {
                 ASSERT_EQ(line->number, row + 1);
-                std::vector<Finding> findings;
-                const auto keep = [&](const Finding& finding) {
-                    findings.push_back(finding);
-                    findings.back().line = 0;
-                };
-                check_line_head(*line, keep);
-                check_line_tail(*line, keep);
-                const RowReading reading = read_row(alone, list.row_bytes(row));
+                const LineFindings alone = check_line(*line);
+                const RowReading reading = read_row(alone_reader, list.row_bytes(row));
                 EXPECT_TRUE(reading.entry);
-                EXPECT_EQ(reading.channel, line->entry.channel);
                 EXPECT_EQ(reading.record, encode_channel(line->entry));
-                EXPECT_EQ(reading.remark_empty, line->remark.empty());
-                EXPECT_EQ(reading.findings, findings);
+                EXPECT_EQ(reading.check, alone);
                 ++row;
             }
             const ListEnding& ending = whole.ending();
             const bool cut = ending.reason == ListEnd::ctrl_z && ending.ctrl_z_line == row;
             for (std::size_t r = 0; r < row; ++r) { // the list ends at a row only if it ends there
-                EXPECT_EQ(read_row(alone, list.row_bytes(r)).ends, cut && r + 1 == row) << r;
+                EXPECT_EQ(read_row(alone_reader, list.row_bytes(r)).ends, cut && r + 1 == row) << r;
             }
             if (ending.line <= list.row_count() && !cut) {
-                const RowReading reading = read_row(alone, list.row_bytes(ending.line - 1));
+                const RowReading reading = read_row(alone_reader, list.row_bytes(ending.line - 1));
                 EXPECT_FALSE(reading.entry);
                 EXPECT_TRUE(reading.ends);
             }
@@ -460,9 +452,11 @@ TEST(ListAnalysis, ARowReadAloneReadsAsWithinTheList)
     }
 }
 
-// What an edit costs: the rows read again. Typing in a cell reads its row alone, a paste the rows
-// pasted, a move the rows from one place to the other; deleting reads none, nor does an undo
-// of an insertion; a list opened is read up to where it ends.
+// What an edit costs: the rows read again, and whether the check is given every entry anew.
+// Typing in a cell reads its row alone, and the check is told of that row alone; a paste reads
+// the rows pasted, a move the rows from one place to the other, deleting none, nor does an undo
+// of an insertion or a key behind the end, and each of those gives the check every entry again;
+// a list opened is read up to where it ends.
 TEST(ListAnalysis, AnEditReadsAgainOnlyTheRowsItChanged)
 {
     ListEditor editor;
@@ -475,28 +469,41 @@ TEST(ListAnalysis, AnEditReadsAgainOnlyTheRowsItChanged)
     analysis.update(editor.document(), "ZT310.prg", "ZT310");
     EXPECT_EQ(analysis.rows_read(), 201u); // the entries and the blank line, not the rest
     const std::uint64_t list = editor.list_number();
+    EXPECT_EQ(analysis.entries_taken(), 200u);
     const struct {
         const char* what;
         std::function<bool()> edit;
         std::uint64_t read;
+        bool every_entry; // given to the check anew
     } edits[] = {
-        {"a key in a cell", [&] { return editor.set_cell(list, 100, 2, "145000", false); }, 1},
-        {"the next key", [&] { return editor.set_cell(list, 100, 2, "1450000", false); }, 1},
-        {"a row deleted", [&] { return editor.delete_rows(list, 20, 1); }, 0},
-        {"rows moved", [&] { return editor.move_rows(list, 10, 2, 30); }, 22},
-        {"two rows pasted", [&] { return editor.paste_rows(list, 5, "1 2 3\n4 5 6\n"); }, 2},
-        {"a row added", [&] { return editor.add_row(list, 50); }, 1},
-        {"undone", [&] { return editor.undo(); }, 0},
-        {"the model", [] { return true; }, 0},
+        {"a key in a cell", [&] { return editor.set_cell(list, 100, 2, "145000", false); }, 1,
+         false},
+        {"the next key", [&] { return editor.set_cell(list, 100, 2, "1450000", false); }, 1, false},
+        {"a key in a channel", [&] { return editor.set_cell(list, 100, 0, "7", true); }, 1, false},
+        {"a key in the last entry", [&] { return editor.set_cell(list, 199, 0, "0", true); }, 1,
+         false},
+        {"a key behind the end", [&] { return editor.set_cell(list, 202, 3, "x", true); }, 0, true},
+        {"a row deleted", [&] { return editor.delete_rows(list, 20, 1); }, 0, true},
+        {"rows moved", [&] { return editor.move_rows(list, 10, 2, 30); }, 22, true},
+        {"two rows pasted", [&] { return editor.paste_rows(list, 5, "1 2 3\n4 5 6\n"); }, 2, true},
+        {"a row added", [&] { return editor.add_row(list, 50); }, 1, true},
+        {"undone", [&] { return editor.undo(); }, 0, true},
+        {"the model", [] { return true; }, 0, false},
     };
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.what);
         ASSERT_TRUE(edit.edit());
         const std::uint64_t before = analysis.rows_read();
+        const std::uint64_t taken = analysis.entries_taken();
         analysis.update(editor.document(), "ZT310.prg", "ZT870");
         EXPECT_EQ(analysis.rows_read() - before, edit.read);
-        EXPECT_EQ(analysis.console(),
-                  analyse_list(editor.document(), "ZT310.prg", "ZT870")->console());
+        EXPECT_EQ(analysis.entries_taken() - taken, edit.every_entry ? analysis.entries : 0u);
+        ListAnalysis fresh;
+        fresh.update(editor.document(), "ZT310.prg", "ZT870");
+        ASSERT_EQ(analysis.console_line_count(), fresh.console_line_count());
+        for (std::size_t i = 0; i < fresh.console_line_count(); ++i) {
+            EXPECT_EQ(analysis.console_line(i), fresh.console_line(i)) << i;
+        }
     }
 }
 

@@ -1,22 +1,52 @@
 #include "web/list_analysis.hpp"
 
-#include "ztimage/text.hpp"
+#include "inspect/text.hpp"
 
 #include "platform/buffered_writer.hpp"
 #include "platform/byte_stream.hpp"
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zt::web {
 namespace {
 
-std::span<const std::uint8_t> bytes_of(const std::string& text)
+std::unique_ptr<ListAnalysis> analyse_list(const ListDocument& list, std::string_view list_name,
+                                           std::string_view model)
 {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+    auto analysis = std::make_unique<ListAnalysis>();
+    analysis->update(list, list_name, model);
+    return analysis;
+}
+
+std::vector<Diagnostic> all_diagnostics(const ListAnalysis& analysis)
+{
+    std::vector<Diagnostic> all;
+    for (std::size_t i = 0; i < analysis.diagnostic_count(); ++i) {
+        all.push_back(analysis.diagnostic(i));
+    }
+    return all;
+}
+
+std::string console_of(const ListAnalysis& analysis)
+{
+    std::string text;
+    for (std::size_t i = 0; i < analysis.console_line_count(); ++i) {
+        text += analysis.console_line(i) + '\n';
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> flags_of(const ListDocument& list, const ListAnalysis& analysis)
+{
+    std::vector<std::uint8_t> flags;
+    for (std::size_t row = 0; row < list.row_count(); ++row) {
+        flags.push_back(analysis.row_flags(row));
+    }
+    return flags;
 }
 
 TEST(ListAnalysis, EachDiagnosticIsAFindingWithTheLineCheckPrintsForIt)
@@ -29,7 +59,7 @@ TEST(ListAnalysis, EachDiagnosticIsAFindingWithTheLineCheckPrintsForIt)
     MemorySource source(text);
     check_list(source, "a:b.prg", printed.writer());
     std::string lines;
-    const std::vector<Diagnostic> diagnostics = analysis->diagnostics();
+    const std::vector<Diagnostic> diagnostics = all_diagnostics(*analysis);
     for (const Diagnostic& d : diagnostics) {
         lines += d.text + "\n";
         EXPECT_TRUE(d.text.starts_with("a:b.prg:" + std::to_string(d.finding.line) + ": " +
@@ -46,7 +76,7 @@ std::vector<std::uint8_t> flags_of(const std::string& text)
 {
     ListDocument list;
     list.assign(text);
-    return analyse_list(list, "ZT310.prg", "ZT310")->row_flags;
+    return flags_of(list, *analyse_list(list, "ZT310.prg", "ZT310"));
 }
 
 constexpr std::uint8_t severity(Severity s)
@@ -62,7 +92,8 @@ TEST(ListAnalysis, CountsALastEntryLongerThanTheReadersBuffer)
     const auto analysis = analyse_list(list, "ZT310.prg", "ZT310");
     EXPECT_EQ(analysis->entries, 2u);
     EXPECT_EQ(analysis->counts_line, "2 entries, 0 errors, 0 warnings");
-    EXPECT_EQ(analysis->row_flags, (std::vector<std::uint8_t>{row_flag::entry, row_flag::entry}));
+    EXPECT_EQ(flags_of(list, *analysis),
+              (std::vector<std::uint8_t>{row_flag::entry, row_flag::entry}));
 }
 
 TEST(ListAnalysis, TellsHowTheReaderTakesEachRow)
@@ -123,8 +154,8 @@ TEST(ListAnalysis, MapsEachSlotToTheLineWhoseRecordItHolds)
     EXPECT_EQ(analysis->slots[299].line, 4u);
     EXPECT_EQ(analysis->entries, 5u);
     EXPECT_EQ(analysis->console_line_count(), 5u + 3u); // the echo, a blank line, the report
-    EXPECT_TRUE(analysis->console().ends_with("\nZT870: Processing Succesfully Completed !\n"
-                                              "Channels Programmed: 5\n"));
+    EXPECT_TRUE(console_of(*analysis).ends_with("\nZT870: Processing Succesfully Completed !\n"
+                                                "Channels Programmed: 5\n"));
 }
 
 // The highest channel's slot, the last of the longest image, is mapped as any other.
@@ -137,57 +168,6 @@ TEST(ListAnalysis, MapsTheLastSlotOfTheLongestImage)
     EXPECT_EQ(analysis->slots[2047].kind, SlotKind::placed);
     EXPECT_EQ(analysis->slots[2047].line, 2u);
     EXPECT_EQ(analysis->slots[2047].replaced, 1u);
-}
-
-TEST(ListFileKind, TellsListsFromFilesThatAreNone)
-{
-    std::mt19937 random(9);
-    std::string noise(1 << 20, '\0');
-    for (char& c : noise) {
-        c = static_cast<char>(random() & 0xFF);
-    }
-    std::string controls = "channels\n"; // no entry: the control characters decide
-    while (controls.size() < 200) {
-        controls += "\x01\x02\x1b\x7f";
-    }
-    const std::vector<std::pair<std::string, ListFileKind>> cases = {
-        {"", ListFileKind::text},
-        {"1 433125 145000\r\n2 216000 0\x1a", ListFileKind::text},
-        {"1 433125 0 caf\xe9 \xe2\x82\xac\x1b[0m\f\v\t\n", ListFileKind::text},
-        {"\xff\xfe"
-         "1\0 \0",
-         ListFileKind::utf16},
-        {"\xfe\xff\0"
-         "1",
-         ListFileKind::utf16},
-        // Whatever follows, a file from which the reader takes an entry is a list.
-        {std::string("1 433125 0\n\0", 12), ListFileKind::text},
-        {std::string("1 433125 0 a\0b\n", 15) + noise, ListFileKind::text},
-        {"1 433125 0 " + std::string(64, '\xff') + "\n", ListFileKind::text},
-        {std::string("\0", 1), ListFileKind::binary},
-        {"\xff", ListFileKind::binary},
-        {std::string(15, '\xff'), ListFileKind::binary},
-        {"\x89PNG\r\n\x1a\n", ListFileKind::text}, // no NUL yet: too short to tell
-        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), ListFileKind::binary},
-        {controls, ListFileKind::binary},
-        {noise, ListFileKind::binary},
-        {std::string(4096, '\xff'), ListFileKind::image},
-    };
-    for (const auto& [bytes, kind] : cases) {
-        EXPECT_EQ(kind_of_list_file(bytes_of(bytes)), kind) << bytes.substr(0, 20);
-    }
-}
-
-TEST(ImageFileKind, TellsImagesFromFilesThatAreNone)
-{
-    EXPECT_EQ(kind_of_image_file(bytes_of("")), ImageFileKind::empty);
-    EXPECT_EQ(kind_of_image_file(bytes_of(std::string(4096, '\xff'))), ImageFileKind::image);
-    EXPECT_EQ(kind_of_image_file(bytes_of(std::string(32768, '\xff'))), ImageFileKind::image);
-    EXPECT_EQ(kind_of_image_file(bytes_of(std::string(32769, '\xff'))), ImageFileKind::too_long);
-    EXPECT_EQ(kind_of_image_file(bytes_of("1 433125 145000\n")), ImageFileKind::no_slot_fits);
-    EXPECT_NE(refusal_of_image("a.prg", ImageFileKind::no_slot_fits, bytes_of("1 2 3\n"))
-                  .find("Open list"),
-              std::string::npos);
 }
 
 } // namespace

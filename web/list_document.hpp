@@ -167,11 +167,9 @@ public:
     RowsChange replace_row(std::size_t index, std::string_view line, TypedCells typed = nullptr);
     RowsChange insert_rows(std::size_t at, const std::vector<std::string>& lines);
     RowsChange erase_rows(std::size_t first, std::size_t count);
-    RowsChange erase_row(std::size_t index) { return erase_rows(index, 1); }
     // Moves the `count` rows from `first` to stand at `to` (to + count <= row_count()), the rows
     // between moving toward `first`.
     RowsChange move_rows(std::size_t first, std::size_t count, std::size_t to);
-    RowsChange move_row(std::size_t from, std::size_t to) { return move_rows(from, 1, to); }
 
     // Who keeps what it made of the rows can follow the changes: the list's identity, how many
     // changes were applied to it since it was assigned, and the splices of the changes from

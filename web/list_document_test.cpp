@@ -206,16 +206,16 @@ TEST(ListDocument, RowsMoveAndGoWithTheirLineEnds)
 {
     ListDocument list;
     list.assign("a\nb\r\nc");
-    list.move_row(2, 0); // the last row, which had no line end, is given one
+    list.move_rows(2, 1, 0); // the last row, which had no line end, is given one
     EXPECT_EQ(list.text(), "c\na\nb\r\n");
-    list.move_row(0, 2);
+    list.move_rows(0, 1, 2);
     EXPECT_EQ(list.text(), "a\nb\r\nc\n");
-    list.move_row(1, 0);
+    list.move_rows(1, 1, 0);
     EXPECT_EQ(list.text(), "b\r\na\nc\n");
-    list.erase_row(1);
+    list.erase_rows(1, 1);
     EXPECT_EQ(rows_of(list), (Rows{"b", "c"}));
-    list.erase_row(1);
-    list.erase_row(0);
+    list.erase_rows(1, 1);
+    list.erase_rows(0, 1);
     EXPECT_EQ(list.text(), "");
     EXPECT_EQ(list.row_count(), 0u);
 }

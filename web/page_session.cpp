@@ -1,9 +1,11 @@
 #include "web/page_session.hpp"
 
+#include "inspect/count_words.hpp"
+#include "inspect/sum.hpp"
 #include "web/csv_table.hpp"
+#include "web/file_kinds.hpp"
 #include "web/image_view.hpp"
 #include "web/list_document.hpp"
-#include "ztimage/sum.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -19,12 +21,6 @@ std::span<const std::uint8_t> bytes_of(std::string_view text)
 constexpr std::string_view table_suffix = ".csv"; // the list saved as a table
 constexpr std::string_view undo_hint =
     " The list it replaced had changes not downloaded: Undo (Ctrl+Z) brings it back.";
-
-// "1 line", "2 lines": `count` and the word for one or for more.
-std::string counted(std::uint64_t count, std::string_view one, std::string_view more)
-{
-    return std::to_string(count) + ' ' + std::string(count == 1 ? one : more);
-}
 
 Outcome changed_if(bool changed)
 {
@@ -142,7 +138,7 @@ std::string slot_description(std::size_t index, const SlotView& slot, bool diffe
         text += ", from line " + std::to_string(slot.line);
     }
     if (slot.replaced != 0) {
-        text += ", which replaces " + counted(slot.replaced, "earlier line", "earlier lines");
+        text += ", which replaces " + count_of(slot.replaced, "earlier line", "earlier lines");
     }
     if (differs) {
         text += "; differs from the image it is compared with";
@@ -153,10 +149,10 @@ std::string slot_description(std::size_t index, const SlotView& slot, bool diffe
 std::string image_note(std::size_t placed, std::size_t slots, std::uint64_t errors)
 {
     std::string text =
-        placed == 0 ? std::string("No channels") : counted(placed, "channel", "channels");
+        placed == 0 ? std::string("No channels") : count_of(placed, "channel", "channels");
     text += " placed in the " + std::to_string(slots) + " slots";
     if (errors != 0) {
-        text += "; the list has " + counted(errors, "error", "errors") +
+        text += "; the list has " + count_of(errors, "error", "errors") +
                 ": the image is made all the same, as ztprog makes it";
     }
     return text + '.';
@@ -177,7 +173,7 @@ Outcome PageSession::replaced(bool had_changes) const
 {
     Outcome outcome = changed_if(true);
     outcome.replaced_changes = had_changes;
-    const std::string lines = counted(editor_.document().row_count(), "line", "lines");
+    const std::string lines = count_of(editor_.document().row_count(), "line", "lines");
     outcome.status = editor_.name().empty() ? "The list: " + lines + '.'
                                             : "Opened " + editor_.name() + ": " + lines + '.';
     if (had_changes) {
@@ -199,7 +195,7 @@ Outcome PageSession::open_list(std::string_view bytes, std::string_view name, bo
         Outcome outcome = replaced(editor_.replace(std::string(bytes), name, true));
         if (name.empty()) {
             outcome.status = "Opened the pasted list: " +
-                             counted(editor_.document().row_count(), "line", "lines") + '.' +
+                             count_of(editor_.document().row_count(), "line", "lines") + '.' +
                              (*outcome.replaced_changes ? std::string(undo_hint) : "");
         }
         return outcome;
@@ -222,7 +218,7 @@ Outcome PageSession::open_table(std::string_view bytes, std::string_view name, b
     outcome.header_taken = header_taken(table);
     outcome.status = "Opened " + std::string(name) + " as a table (" + *outcome.separator +
                      " separated, " + (table.header ? "with" : "without") +
-                     " a header row): " + counted(editor_.document().row_count(), "line", "lines") +
+                     " a header row): " + count_of(editor_.document().row_count(), "line", "lines") +
                      '.' + (had_changes ? std::string(undo_hint) : "");
     return outcome;
 }
@@ -241,7 +237,7 @@ Outcome PageSession::restore_list(std::string_view bytes, std::string_view name)
 {
     Outcome outcome = replaced(editor_.replace(std::string(bytes), name, false));
     outcome.status = "Restored " + list_name() + ": " +
-                     counted(editor_.document().row_count(), "line", "lines") + '.';
+                     count_of(editor_.document().row_count(), "line", "lines") + '.';
     return outcome;
 }
 
@@ -261,54 +257,8 @@ Outcome PageSession::edit_image_as_list()
     Outcome outcome = replaced(editor_.replace(std::move(listed.list), {}, false));
     outcome.complaints = std::move(listed.complaints);
     outcome.status =
-        "The image is now the list: " + counted(editor_.document().row_count(), "line", "lines") +
+        "The image is now the list: " + count_of(editor_.document().row_count(), "line", "lines") +
         '.' + (*outcome.replaced_changes ? std::string(undo_hint) : "");
-    return outcome;
-}
-
-Outcome PageSession::set_cell(std::uint64_t list, std::size_t row, std::size_t cell,
-                              std::string_view text, bool fresh)
-{
-    return changed_if(editor_.set_cell(list, row, cell, text, fresh));
-}
-
-Outcome PageSession::paste_rows(std::uint64_t list, std::size_t at, std::string_view text)
-{
-    Outcome outcome = changed_if(editor_.paste_rows(list, at, text));
-    if (outcome.changed) {
-        outcome.status = "Pasted lines into the list.";
-    }
-    return outcome;
-}
-
-Outcome PageSession::add_row(std::uint64_t list, std::size_t at)
-{
-    return changed_if(editor_.add_row(list, at));
-}
-
-Outcome PageSession::delete_rows(std::uint64_t list, std::size_t first, std::size_t count)
-{
-    Outcome outcome = changed_if(editor_.delete_rows(list, first, count));
-    if (outcome.changed) {
-        outcome.status = count > 1 ? "Deleted " + std::to_string(count) + " lines."
-                                   : "Deleted line " + std::to_string(first + 1) + '.';
-    }
-    return outcome;
-}
-
-Outcome PageSession::move_rows(std::uint64_t list, std::size_t first, std::size_t count,
-                               std::size_t to)
-{
-    return changed_if(editor_.move_rows(list, first, count, to));
-}
-
-Outcome PageSession::fill_down(std::uint64_t list, std::size_t first, std::size_t count)
-{
-    Outcome outcome = changed_if(editor_.fill_down(list, first, count));
-    outcome.status = outcome.changed
-                         ? "Filled down the channels of " + counted(count, "line", "lines") +
-                               ", each one after the line before."
-                         : "The first selected line has no channel to count on from.";
     return outcome;
 }
 
@@ -391,6 +341,18 @@ Summary PageSession::analyse()
     return s;
 }
 
+Shown PageSession::shown(bool changed, const InSight& sight)
+{
+    Shown shown;
+    if (changed) {
+        shown.summary = analyse();
+    }
+    shown.rows = rows(sight.first_row, sight.rows);
+    shown.diagnostics = diagnostics(sight.first_diagnostic, sight.diagnostics);
+    shown.console = console(sight.first_console_line, sight.console_lines);
+    return shown;
+}
+
 std::vector<RowView> PageSession::rows(std::size_t first, std::size_t count) const
 {
     std::vector<RowView> views;
@@ -402,7 +364,7 @@ std::vector<RowView> PageSession::rows(std::size_t first, std::size_t count) con
         for (std::size_t cell = 0; cell < cell_count; ++cell) {
             view.problems[cell] = cell_problem(view.cells, cell);
         }
-        view.flags = analysis_ && row < analysis_->row_flags.size() ? analysis_->row_flags[row] : 0;
+        view.flags = analysis_ ? analysis_->row_flags(row) : 0;
         view.reading = reading_of_row(list.row(row), view.cells, view.flags);
         if (analysis_) {
             view.messages = analysis_->diagnostics_on(row);
@@ -441,18 +403,9 @@ std::optional<Diagnostic> PageSession::problem_after(std::size_t row) const
     if (!analysis_ || quiet_ || analysis_->diagnostic_count() == 0) {
         return std::nullopt;
     }
-    // The diagnostics stand in line order: the first on a line after row + 1.
-    std::size_t low = 0;
-    std::size_t high = analysis_->diagnostic_count();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (analysis_->diagnostic_line(middle) <= row + 1) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return analysis_->diagnostic(low == analysis_->diagnostic_count() ? 0 : low);
+    // The diagnostics stand in line order: the first on a line after row + 1, or the first.
+    const std::size_t next = analysis_->first_diagnostic_from(row + 2);
+    return analysis_->diagnostic(next == analysis_->diagnostic_count() ? 0 : next);
 }
 
 PageSession::CopiedRows PageSession::tab_separated(std::size_t first, std::size_t count) const
@@ -469,7 +422,7 @@ PageSession::CopiedRows PageSession::tab_separated(std::size_t first, std::size_
         ++rows;
     }
     return {std::move(text),
-            "Copied " + counted(rows, "line, its", "lines, their") + " cells separated by tabs."};
+            "Copied " + count_of(rows, "line, its", "lines, their") + " cells separated by tabs."};
 }
 
 std::string PageSession::table_text(std::string_view separator, bool header) const

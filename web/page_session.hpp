@@ -5,8 +5,10 @@
 // sort and the diff is made here.
 //
 // The analysis is the list's as it was when analyse() last ran: the rows, the diagnostics, the
-// echo lines and the problem after a row are taken from it. The worker analyses after every
-// request that changes the list or the model.
+// echo lines and the problem after a row are taken from it. After every request that changes
+// the list, the model or whether the list is saved, shown() analyses it again, and gives the
+// summary with what is in sight. The requests themselves, one table of them, are
+// web/page_operations.hpp's.
 #pragma once
 
 #include "convert/models.hpp"
@@ -118,6 +120,25 @@ struct ImageReport {
     std::vector<SlotLine> slots;
 };
 
+// The rows, the diagnostics and the echo lines in sight: the first of each, and how many.
+struct InSight {
+    std::size_t first_row = 0;
+    std::size_t rows = 0;
+    std::size_t first_diagnostic = 0;
+    std::size_t diagnostics = 0;
+    std::size_t first_console_line = 0;
+    std::size_t console_lines = 0;
+};
+
+// What the page is shown after a request: the summary, when it changed the list, and what is in
+// sight.
+struct Shown {
+    std::optional<Summary> summary;
+    std::vector<RowView> rows;
+    std::vector<Diagnostic> diagnostics;
+    std::vector<std::string> console;
+};
+
 // The channel card of the list as it stands, with the names it is printed under.
 struct PageCard {
     ChannelCard card;
@@ -144,14 +165,6 @@ public:
     Outcome new_list();
     Outcome edit_image_as_list();
 
-    // The edits of rows, as ListEditor takes them: `changed` says whether the list changed.
-    Outcome set_cell(std::uint64_t list, std::size_t row, std::size_t cell, std::string_view text,
-                     bool fresh);
-    Outcome paste_rows(std::uint64_t list, std::size_t at, std::string_view text);
-    Outcome add_row(std::uint64_t list, std::size_t at);
-    Outcome delete_rows(std::uint64_t list, std::size_t first, std::size_t count);
-    Outcome move_rows(std::uint64_t list, std::size_t first, std::size_t count, std::size_t to);
-    Outcome fill_down(std::uint64_t list, std::size_t first, std::size_t count);
     SortOutcome sort_by_channel();
     Outcome undo();
     Outcome redo();
@@ -160,6 +173,10 @@ public:
     // Brings the analysis to the list as it stands (reading again only the rows changed since
     // the last analysis) and sums it up.
     Summary analyse();
+    // What the page is shown after a request: when the request changed the list, the model or
+    // whether the list is saved (`changed`), the list analysed and summed up; and the rows, the
+    // diagnostics and the echo lines in sight.
+    Shown shown(bool changed, const InSight& sight);
     std::vector<RowView> rows(std::size_t first, std::size_t count) const;
     std::vector<Diagnostic> diagnostics(std::size_t first, std::size_t count) const;
     std::vector<std::string> console(std::size_t first, std::size_t count) const;
@@ -185,7 +202,10 @@ public:
     Outcome open_image(std::size_t which, std::string_view bytes, std::string_view name);
     std::optional<ImageReport> image_report() const;
 
+    // The list and its history. The edits of its rows are the editor's own (each refused,
+    // changing nothing, for another list than the one open); shown() analyses after them.
     [[nodiscard]] const ListEditor& editor() const { return editor_; }
+    ListEditor& editor() { return editor_; }
 
 private:
     struct OpenedImage {

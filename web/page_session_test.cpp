@@ -2,8 +2,8 @@
 
 #include "convert/conversion.hpp"
 #include "image/image_file.hpp"
+#include "inspect/sum.hpp"
 #include "web/csv_table.hpp"
-#include "ztimage/sum.hpp"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST(PageSession, AKeystrokeAnswersWithTheSlotsItChangedAlone)
 {
     OpenedSession page("1 433125 145000\n2 433125 145000\n3 433125 145000\n");
     const std::uint64_t list = page.summary.list;
-    EXPECT_TRUE(page.session.set_cell(list, 1, 2, "1500", true).changed);
+    EXPECT_TRUE(page.session.editor().set_cell(list, 1, 2, "1500", true));
     Summary s = page.session.analyse();
     ASSERT_EQ(s.changed_slots.size(), 1u);
     EXPECT_EQ(s.changed_slots[0].first, 1u);
@@ -101,17 +101,17 @@ TEST(PageSession, AKeystrokeAnswersWithTheSlotsItChangedAlone)
     EXPECT_TRUE(s.unsaved);
     EXPECT_TRUE(s.can_undo);
     // A remark changes no slot.
-    EXPECT_TRUE(page.session.set_cell(list, 1, 3, "net", true).changed);
+    EXPECT_TRUE(page.session.editor().set_cell(list, 1, 3, "net", true));
     EXPECT_TRUE(page.session.analyse().changed_slots.empty());
     // A channel past 256 lengthens the image: every slot is told again.
-    EXPECT_TRUE(page.session.set_cell(list, 2, 0, "300", true).changed);
+    EXPECT_TRUE(page.session.editor().set_cell(list, 2, 0, "300", true));
     s = page.session.analyse();
     EXPECT_EQ(s.image_slots, 300u);
     EXPECT_EQ(s.changed_slots.size(), 300u);
     EXPECT_EQ(image_text(page.session),
               image_of("1 433125 145000\n2 433125 1500 net\n300 433125 145000\n"));
     // An edit of another list than the one open changes nothing.
-    EXPECT_FALSE(page.session.set_cell(list + 1, 0, 0, "5", true).changed);
+    EXPECT_FALSE(page.session.editor().set_cell(list + 1, 0, 0, "5", true));
 }
 
 TEST(PageSession, TheImageNoteCountsTheChannelsPlacedNotTheSlots)
@@ -205,8 +205,9 @@ TEST(PageSession, GivesAWindowFromWhereverItStarts)
     EXPECT_TRUE(page.session.console(echo.size(), 3).empty());
 }
 
-// Rows asked for before the list is analysed, or added since the last analysis, have no flags
-// yet: the analysis holds none for them.
+// Rows asked for before the list is analysed have no flags yet: there is no analysis to hold
+// them. A row added since the last analysis is drawn with its cells, and its flags are those the
+// analysis gives a row behind its end.
 TEST(PageSession, RowsNotYetAnalysedHaveNoFlags)
 {
     PageSession session;
@@ -217,11 +218,11 @@ TEST(PageSession, RowsNotYetAnalysedHaveNoFlags)
     const Summary summary = session.analyse();
     ASSERT_EQ(session.rows(1, 1).size(), 1u);
     EXPECT_NE(session.rows(1, 1)[0].flags, 0); // the line that ends the list, an error on it
-    EXPECT_TRUE(session.paste_rows(summary.list, 2, "3\t216000\t0\n").changed);
+    EXPECT_TRUE(session.editor().paste_rows(summary.list, 2, "3\t216000\t0\n"));
     const std::vector<RowView> added = session.rows(2, 1);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].cells[0], "3");
-    EXPECT_EQ(added[0].flags, 0);
+    EXPECT_EQ(added[0].flags, row_flag::unread);
 }
 
 TEST(PageSession, TheNextProblemGoesRoundToTheFirst)
@@ -257,7 +258,7 @@ TEST(PageSession, ANewListTellsNothingUntilItIsTypedIn)
 TEST(PageSession, ReplacingAListWithChangesSaysUndoBringsItBack)
 {
     OpenedSession page("1 433125 145000\n");
-    page.session.set_cell(page.summary.list, 0, 1, "216000", true);
+    page.session.editor().set_cell(page.summary.list, 0, 1, "216000", true);
     page.session.analyse();
     const Outcome outcome = page.session.open_list("2 216000 0\n", "other.prg", false);
     EXPECT_EQ(outcome.replaced_changes, true);
@@ -315,7 +316,7 @@ TEST(PageSession, EditAsListTakesTheFirstOfTwoImages)
 TEST(PageSession, ReplacingAListWithChangesByATableSaysUndoBringsItBack)
 {
     OpenedSession page("1 433125 145000\n");
-    page.session.set_cell(page.summary.list, 0, 1, "216000", true);
+    page.session.editor().set_cell(page.summary.list, 0, 1, "216000", true);
     page.session.analyse();
     const Outcome outcome = page.session.open_list("2;216000;0\n", "plan.csv", false);
     EXPECT_EQ(outcome.replaced_changes, true);
@@ -404,7 +405,7 @@ TEST(PageSession, TheCardIsOfTheListAsItStandsWithItsNames)
     EXPECT_EQ(card.card.crc32, sums.crc32);
     EXPECT_EQ(card.card.sum, sums.sum);
     // An edit analysed is on the card at once.
-    page.session.set_cell(page.summary.list, 0, 3, "bench", true);
+    page.session.editor().set_cell(page.summary.list, 0, 3, "bench", true);
     page.session.analyse();
     card = page.session.card();
     EXPECT_EQ(card.card.rows[0].remark, "bench");
@@ -437,7 +438,7 @@ TEST(PageSession, SortingSaysWhatItSortedAndTheChannelsGivenTwice)
               "Nothing to sort: the list has fewer than two lines that ztprog reads.");
 }
 
-TEST(PageSession, CopyingDeletingAndPastingSayWhatTheyDid)
+TEST(PageSession, CopyingSaysWhatItCopied)
 {
     OpenedSession page("1 433125 0\n2 433125 0 net\n3 433125 0\n");
     const PageSession::CopiedRows one = page.session.tab_separated(1, 1);
@@ -445,36 +446,22 @@ TEST(PageSession, CopyingDeletingAndPastingSayWhatTheyDid)
     EXPECT_EQ(one.status, "Copied 1 line, its cells separated by tabs.");
     EXPECT_EQ(page.session.tab_separated(0, 100).status,
               "Copied 3 lines, their cells separated by tabs.");
-    EXPECT_EQ(page.session.delete_rows(page.summary.list, 2, 1).status, "Deleted line 3.");
-    EXPECT_EQ(page.session.paste_rows(page.summary.list, 0, "7\t216000\t0\n").status,
-              "Pasted lines into the list.");
-    page.session.analyse();
-    EXPECT_EQ(page.session.delete_rows(page.summary.list, 0, 2).status, "Deleted 2 lines.");
-    EXPECT_TRUE(page.session.delete_rows(page.summary.list, 5, 1).status.empty());
 }
 
 // Lines move as many as asked, from where asked, to stand where asked; in the list open only.
 TEST(PageSession, MovesTheLinesAskedForToWhereTheyAreAsked)
 {
     OpenedSession page("1 433125 0\n2 433125 0\n3 433125 0\n4 433125 0\n5 433125 0\n");
+    ListEditor& editor = page.session.editor();
     const std::uint64_t list = page.summary.list;
-    EXPECT_TRUE(page.session.move_rows(list, 3, 1, 0).changed);
+    EXPECT_TRUE(editor.move_rows(list, 3, 1, 0));
     EXPECT_EQ(page.session.list_text(),
               "4 433125 0\n1 433125 0\n2 433125 0\n3 433125 0\n5 433125 0\n");
-    EXPECT_TRUE(page.session.move_rows(list, 0, 2, 3).changed);
+    EXPECT_TRUE(editor.move_rows(list, 0, 2, 3));
     EXPECT_EQ(page.session.list_text(),
               "2 433125 0\n3 433125 0\n5 433125 0\n4 433125 0\n1 433125 0\n");
-    EXPECT_FALSE(page.session.move_rows(list + 1, 0, 1, 2).changed);
-    EXPECT_FALSE(page.session.move_rows(list, 4, 2, 0).changed); // no row 6 to move
-}
-
-TEST(PageSession, FillingDownSaysHowManyLines)
-{
-    OpenedSession page("7 433125 0\n1 433125 0\n1 433125 0\n");
-    EXPECT_EQ(page.session.fill_down(page.summary.list, 0, 3).status,
-              "Filled down the channels of 3 lines, each one after the line before.");
-    page.session.analyse();
-    EXPECT_EQ(page.session.list_text(), "7 433125 0\n8 433125 0\n9 433125 0\n");
+    EXPECT_FALSE(editor.move_rows(list + 1, 0, 1, 2));
+    EXPECT_FALSE(editor.move_rows(list, 4, 2, 0)); // no row 6 to move
 }
 
 TEST(PageSession, ImagesAreNamedAndTheDiffSaysItsDirection)

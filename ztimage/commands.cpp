@@ -1,11 +1,11 @@
 #include "ztimage/commands.hpp"
 
-#include "ztimage/check.hpp"
-#include "ztimage/diff.hpp"
-#include "ztimage/list.hpp"
-#include "ztimage/show.hpp"
-#include "ztimage/sum.hpp"
-#include "ztimage/text.hpp"
+#include "inspect/check.hpp"
+#include "inspect/diff.hpp"
+#include "inspect/list.hpp"
+#include "inspect/show.hpp"
+#include "inspect/sum.hpp"
+#include "inspect/text.hpp"
 
 #include <algorithm>
 #include <array>

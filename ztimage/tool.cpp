@@ -2,10 +2,10 @@
 
 #include "channels/channel_record.hpp"
 #include "image/image_slots.hpp"
+#include "inspect/text.hpp"
 #include "platform/file_io.hpp"
 #include "ztimage/arguments.hpp"
 #include "ztimage/commands.hpp"
-#include "ztimage/text.hpp"
 
 #include <array>
 #include <cerrno>

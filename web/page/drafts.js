@@ -11,10 +11,6 @@
 const TAB_KEY = 'ztprog-tab'; // in sessionStorage: the id of the page this tab shows
 const TOO_LARGE = 'This list is too large for the browser to keep: download it to keep your work.';
 const OLDER = 'Work done after it was too large for the browser to keep.';
-// The requests that change the list, which a draft keeps until they are answered and are made
-// again on the restored list.
-const REPLAYED = new Set(['setModel', 'setCell', 'pasteRows', 'addRow', 'deleteRows', 'moveRows',
-  'fillDown', 'sortByChannel']);
 
 const drafts = {
   id: newDraftId(),
@@ -54,7 +50,11 @@ function bytesToText(bytes) {
 
 // --- Kept as the list changes.
 function sentToWorker(id, op, args) {
-  if (REPLAYED.has(op)) drafts.sent.set(id, {op, args: Object.assign({}, args), at: Date.now()});
+  // The requests that change the list, which a draft keeps until they are answered and are made
+  // again on the restored list, are those the module's table marks as replayed.
+  if (operationOf(op).replayed) {
+    drafts.sent.set(id, {op, args: Object.assign({}, args), at: Date.now()});
+  }
 }
 
 // An answer of the worker: the edit is no longer under way, and a changed list is kept.

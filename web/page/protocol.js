@@ -22,7 +22,7 @@ const largestDraft = ((asked) => (Number.isSafeInteger(asked) && asked > 0 ? ask
 // is in the table. An answer of the worker is applied in one place (applyState for the
 // summary, applyWindows for what is in sight, showImages for the opened images).
 const state = {
-  info: {models: [], map: {columns: 16}, cells: []}, // what the module tells once
+  info: {models: [], map: {columns: 16}, cells: [], operations: {}}, // what the module tells once
   summary: null, // the last summary of the list
   current: {row: 0, cell: 0},
   anchor: 0, // the other end of the selected rows, with current.row
@@ -43,16 +43,12 @@ const state = {
 const source = [$('zt-core').textContent, '\n', $('zt-worker').textContent];
 const worker = new Worker(URL.createObjectURL(new Blob(source, {type: 'text/javascript'})));
 const pending = new Map();
-// The operations of the worker, each with what the page must know of it: `keepsTyping`, it
-// leaves the rows as they are, so that a cell being typed in keeps its text.
-const OPERATIONS = {
-  info: {}, setModel: {}, openList: {}, restoreList: {}, newList: {},
-  setCell: {keepsTyping: true}, pasteRows: {}, addRow: {}, deleteRows: {}, moveRows: {},
-  fillDown: {}, sortByChannel: {}, problemAfter: {keepsTyping: true}, undo: {}, redo: {},
-  markSaved: {keepsTyping: true}, tabSeparated: {keepsTyping: true},
-  downloads: {keepsTyping: true}, table: {keepsTyping: true}, openImage: {},
-  editImageAsList: {}, view: {keepsTyping: true}, card: {keepsTyping: true}, headerAsLine: {},
-};
+// The operations of the worker are the module's table, which info's answer gives
+// (state.info.operations), each with what the page must know of it: `keepsTyping`, it leaves the
+// rows as they are, so that a cell being typed in keeps its text; `replayed`, a draft replays it.
+function operationOf(op) {
+  return state.info.operations[op] || {};
+}
 let nextId = 1;
 let active = 0; // operations under way, reading files included
 const timings = [];
@@ -61,7 +57,7 @@ const asked = {}; // how many requests of each kind the page made, for its tests
 function request(op, args, transfer) {
   const id = nextId++;
   asked[op] = (asked[op] || 0) + 1;
-  if (!OPERATIONS[op].keepsTyping) {
+  if (!operationOf(op).keepsTyping) {
     state.typing = null; // the rows change under the cells
   }
   workBegins();
