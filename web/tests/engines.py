@@ -26,8 +26,6 @@ from pathlib import Path
 from marionette import ELEMENT_KEY, Marionette, MarionetteError
 
 ENGINES = ("chromium", "firefox", "webkit")
-# The names a download has while the browser writes it (Chromium's, Firefox's, WebKit's).
-PARTIAL = {".crdownload", ".part", ".wkdownload", ".download"}
 
 
 class Unsupported(Exception):
@@ -195,11 +193,6 @@ class Engine:
             return after if after == before else None
         return wait_for("a viewport that holds still", settled, 10)
 
-    def saved(self, path):
-        """Whether the browser saved the download at `path` whole: it is there, and no file of
-        a download still under way beside it."""
-        return path.exists() and not any(p.suffix in PARTIAL for p in path.parent.iterdir())
-
     def network_log(self):
         raise Unsupported(f"{self.name}'s driver gives no log of the browser's network requests")
 
@@ -329,6 +322,11 @@ class Chromium(SeleniumEngine):
     def emulate_print(self, on):
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print" if on else ""})
 
+    def saved(self, path):
+        """Whether Chromium saved the download at `path` whole: it writes a download under
+        another name, and gives it its own once it is whole."""
+        return path.exists()
+
     def print_pdf(self):
         from selenium.webdriver.common.print_page_options import PrintOptions
         options = PrintOptions()
@@ -365,6 +363,45 @@ class Xvfb:
             self.process.wait()
 
 
+class ClosedFiles:
+    """The files of a folder that a program has closed after writing them, as Linux's inotify
+    tells it (IN_CLOSE_WRITE): WebKitGTK writes a download under its own name from the start, so
+    that only its closing says it is whole."""
+
+    IN_CLOSE_WRITE = 0x8
+    IN_NONBLOCK = 0o4000
+
+    def __init__(self, folder):
+        import ctypes
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(self.IN_NONBLOCK)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, str(folder).encode(),
+                                                 self.IN_CLOSE_WRITE) < 0:
+            raise OSError(ctypes.get_errno(), f"inotify cannot watch {folder}")
+        self.closed = set()
+
+    def take(self, name):
+        """Whether the file `name` was closed after writing since it was last taken."""
+        import struct
+        while True:
+            try:
+                data = os.read(self.fd, 1 << 16)
+            except BlockingIOError:
+                break
+            at = 0
+            while at < len(data):
+                _, _, _, length = struct.unpack_from("iIII", data, at)
+                self.closed.add(data[at + 16:at + 16 + length].rstrip(b"\0").decode())
+                at += 16 + length
+        if name not in self.closed:
+            return False
+        self.closed.discard(name)
+        return True
+
+    def close(self):
+        os.close(self.fd)
+
+
 class WebKit(SeleniumEngine):
     name = "webkit"
     BROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -384,6 +421,7 @@ class WebKit(SeleniumEngine):
                                                encoding="utf-8")
         for kind in ("data", "cache"):
             (self.profile / kind).mkdir()
+        self.saves = ClosedFiles(self.downloads)
         self.xvfb = Xvfb()
         # WebKitWebDriver starts the browser with its own environment: on that display, with its
         # storage, settings and downloads in the fresh profile.
@@ -408,11 +446,15 @@ class WebKit(SeleniumEngine):
         self.driver.switch_to.new_window("window")
         return self.driver.current_window_handle
 
+    def saved(self, path):
+        return self.saves.take(path.name)
+
     def quit(self):
         try:
             super().quit()
         finally:
             self.xvfb.stop()
+            self.saves.close()
 
 
 # --- Firefox, through Marionette.
