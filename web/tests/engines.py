@@ -43,12 +43,6 @@ class Element:
     def id(self):
         return self.engine.element_id(self.ref)
 
-    def __eq__(self, other):
-        return isinstance(other, Element) and self.id == other.id
-
-    def __hash__(self):
-        return hash(self.id)
-
     def click(self):
         self.engine.click(self)
 
@@ -123,6 +117,8 @@ class Actions:
 
 
 def wait_for(what, check, seconds):
+    """What `check()` gives once it gives something true, asked every 50 ms; TimeoutError
+    naming `what` after `seconds`."""
     deadline = time.monotonic() + seconds
     while True:
         found = check()
@@ -134,7 +130,7 @@ def wait_for(what, check, seconds):
 
 
 def start(name, width, height):
-    """A browser of the engine `name`, its window `width` by `height` pixels."""
+    """A browser of the engine `name` on a blank page, its viewport `width` by `height`."""
     engines = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}
     if name not in engines:
         raise ValueError(f"no engine {name!r}: one of {', '.join(ENGINES)}")

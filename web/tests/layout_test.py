@@ -177,7 +177,7 @@ class WholeText(PageTest):
             self.page.open_list(self.list_file(name, data))
             self.page.type_into(self.page.row_count() - 1, 1, "2161x")  # a note in a cell
             self.page.press("Next problem")
-            self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
+            self.page.drawn()
             found += [f"{name}: {what}" for what in self.page.js(CUT_TEXT)]
         first = image_of(["1 433125 145000", "7 216000 0"])
         second = image_of(["1 433125 145000", "7 216125 0", "300 1 2"])
