@@ -473,6 +473,9 @@ FIREFOX_PREFS = {
     "browser.download.always_ask_before_handling_new_types": False,
     "browser.download.alwaysOpenPanel": False,
     "browser.download.start_downloads_in_tmp_dir": False,
+    # The page's clock as fine as the machine's: Firefox gives a page whole milliseconds else,
+    # which the figures of bench/page_speed.py would be rounded to.
+    "privacy.reduceTimerPrecision": False,
 }
 
 
