@@ -82,7 +82,7 @@ def measure(engine, edits, opens):
     print("|---|---|---|")
     for n, median, slowest in rows:
         print(f"| {n:,} | {median:.1f} ms | {slowest:.1f} ms |")
-    print(f"\n100,000 lines ({size:,} bytes) opened {opens} times: "
+    print(f"\n100,000 lines ({size:,} bytes) opened {'once' if opens == 1 else f'{opens} times'}: "
           f"{', '.join(f'{t:.0f}' for t in times)} ms; slowest {max(times):.0f} ms.")
     sys.stdout.flush()
 

@@ -290,7 +290,7 @@ class Page:
         self.js_async(IDLE)
 
     def drawn(self):
-        """A frame drawn, then the page idle: what a scroll asked for is in sight."""
+        """A frame drawn, then the page idle."""
         self.js_async(DRAWN)
 
     def element(self, element_id):
