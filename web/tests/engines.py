@@ -148,6 +148,17 @@ class Engine:
     def remove_profile(self):
         shutil.rmtree(self.profile, ignore_errors=True)
 
+    def unwrap(self, value):
+        """A value a script gave back: its elements as Element."""
+        element = self.element_of(value)
+        if element is not None:
+            return element
+        if isinstance(value, list):
+            return [self.unwrap(v) for v in value]
+        if isinstance(value, dict):
+            return {k: self.unwrap(v) for k, v in value.items()}
+        return value
+
     def wrap(self, value):
         """A value given to a script: elements as the driver knows them."""
         if isinstance(value, Element):
@@ -212,15 +223,9 @@ class SeleniumEngine(Engine):
         finally:
             self.remove_profile()
 
-    def unwrap(self, value):
+    def element_of(self, value):
         from selenium.webdriver.remote.webelement import WebElement
-        if isinstance(value, WebElement):
-            return Element(self, value)
-        if isinstance(value, list):
-            return [self.unwrap(v) for v in value]
-        if isinstance(value, dict):
-            return {k: self.unwrap(v) for k, v in value.items()}
-        return value
+        return Element(self, value) if isinstance(value, WebElement) else None
 
     def element_id(self, ref):
         return ref.id
@@ -588,14 +593,10 @@ class Firefox(Engine):
             return {ELEMENT_KEY: value.ref}
         return super().wrap(value)
 
-    def unwrap(self, value):
+    def element_of(self, value):
         if isinstance(value, dict) and set(value) == {ELEMENT_KEY}:
             return Element(self, value[ELEMENT_KEY])
-        if isinstance(value, list):
-            return [self.unwrap(v) for v in value]
-        if isinstance(value, dict):
-            return {k: self.unwrap(v) for k, v in value.items()}
-        return value
+        return None
 
     def element_id(self, ref):
         return ref
