@@ -425,11 +425,14 @@ class WebKit(SeleniumEngine):
         self.saves = ClosedFiles(self.downloads)
         self.xvfb = Xvfb()
         # WebKitWebDriver starts the browser with its own environment: on that display, with its
-        # storage, settings and downloads in the fresh profile.
+        # storage, settings and downloads in the fresh profile. Its pages are drawn without
+        # compositing on GL, which in an Xvfb is Mesa's software GL, whose rasterizer now and then
+        # crashed the page's process under load (a segfault in swrast_dri.so).
         os.environ.update({"DISPLAY": self.xvfb.display, "HOME": str(self.profile),
                            "XDG_CONFIG_HOME": str(config),
                            "XDG_DATA_HOME": str(self.profile / "data"),
-                           "XDG_CACHE_HOME": str(self.profile / "cache")})
+                           "XDG_CACHE_HOME": str(self.profile / "cache"),
+                           "WEBKIT_DISABLE_COMPOSITING_MODE": "1"})
         options = webdriver.WebKitGTKOptions()
         options.binary_location = self.BROWSER
         options.add_argument("--automation")
