@@ -7,7 +7,8 @@ table an engine, with the machine's load before and after. Nothing here passes o
 time; it stops only if the page's bytes are not ztprog's.
 
   bash -c 'cmake --workflow --preset default && cmake --workflow --preset web'
-  /usr/bin/python3 bench/page_speed.py [--engines chromium,firefox,webkit] [--edits 40] [--smoke]
+  /usr/bin/python3 bench/page_speed.py [--engines chromium,firefox,webkit] [--edits 40]
+                                       [--webkit-gl] [--smoke]
 
 The page, the native ztprog and the examples are taken from the build tree (ZT_PAGE,
 ZT_NATIVE_ZTPROG, ZT_NATIVE_ZTIMAGE and ZT_EXAMPLES name others).
@@ -67,9 +68,9 @@ def opening(page, scratch, opens):
     return page.timings("open list")[-opens:], len(data)
 
 
-def measure(engine, edits, opens):
+def measure(engine, edits, opens, gl_compositing):
     scratch = Scratch()
-    page = Page(engine)
+    page = Page(engine, gl_compositing=gl_compositing)
     try:
         version = page.js("return navigator.userAgent")
         rows = [(n, *one_edit(page, scratch, n, edits)) for n in EDITED_ROWS]
@@ -77,7 +78,9 @@ def measure(engine, edits, opens):
     finally:
         page.quit()
         scratch.remove()
-    print(f"\n### {engine}\n\n{version}\n")
+    drawn = (", its pages composited on GL" if gl_compositing else ", its pages drawn without "
+             "compositing on GL, as its tests draw them") if engine == "webkit" else ""
+    print(f"\n### {engine}\n\n{version}{drawn}\n")
     print(f"| lines | one edit, median of {edits} | slowest of {edits} |")
     print("|---|---|---|")
     for n, median, slowest in rows:
@@ -92,6 +95,9 @@ def main():
     parser.add_argument("--engines", default=",".join(engines.ENGINES))
     parser.add_argument("--edits", type=int, default=40)
     parser.add_argument("--opens", type=int, default=5)
+    parser.add_argument("--webkit-gl", action="store_true",
+                        help="WebKitGTK composites its pages on GL (in Xvfb, Mesa's software GL, "
+                             "which now and then crashes under load), as it does on a screen")
     parser.add_argument("--smoke", action="store_true",
                         help="4 edits and 1 open in each engine, as CI runs it: the figures mean "
                              "nothing")
@@ -101,7 +107,7 @@ def main():
     os.environ.setdefault("ZT_TEST_OUTPUT", tempfile.gettempdir())
     print(f"Load average (1, 5, 15 minutes) at the start: {load()}, on {os.cpu_count()} cores.")
     for engine in args.engines.split(","):
-        measure(engine, args.edits, args.opens)
+        measure(engine, args.edits, args.opens, args.webkit_gl)
     print(f"\nLoad average at the end: {load()}.")
 
 

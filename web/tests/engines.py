@@ -129,11 +129,14 @@ def wait_for(what, check, seconds):
         time.sleep(0.05)
 
 
-def start(name, width, height):
-    """A browser of the engine `name` on a blank page, its viewport `width` by `height`."""
+def start(name, width, height, gl_compositing=False):
+    """A browser of the engine `name` on a blank page, its viewport `width` by `height`;
+    WebKitGTK composites its pages on GL only when asked (see WebKit)."""
     engines = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}
     if name not in engines:
         raise ValueError(f"no engine {name!r}: one of {', '.join(ENGINES)}")
+    if name == "webkit":
+        return WebKit(width, height, gl_compositing)
     return engines[name](width, height)
 
 
@@ -412,7 +415,7 @@ class WebKit(SeleniumEngine):
     TOOLBAR_STYLE = ("entry, button, image { min-width: 0; min-height: 0; padding: 0; "
                      "margin: 0; font-size: 1px; -gtk-icon-transform: scale(0.1); }\n")
 
-    def __init__(self, width, height):
+    def __init__(self, width, height, gl_compositing=False):
         super().__init__()
         from selenium import webdriver
         config = self.profile / "config"
@@ -425,14 +428,17 @@ class WebKit(SeleniumEngine):
         self.saves = ClosedFiles(self.downloads)
         self.xvfb = Xvfb()
         # WebKitWebDriver starts the browser with its own environment: on that display, with its
-        # storage, settings and downloads in the fresh profile. Its pages are drawn without
-        # compositing on GL, which in an Xvfb is Mesa's software GL, whose rasterizer now and then
-        # crashed the page's process under load (a segfault in swrast_dri.so).
+        # storage, settings and downloads in the fresh profile. Unless asked, its pages are drawn
+        # without compositing on GL, which in an Xvfb is Mesa's software GL, whose rasterizer now
+        # and then crashed the page's process under load (a segfault in swrast_dri.so).
         os.environ.update({"DISPLAY": self.xvfb.display, "HOME": str(self.profile),
                            "XDG_CONFIG_HOME": str(config),
                            "XDG_DATA_HOME": str(self.profile / "data"),
-                           "XDG_CACHE_HOME": str(self.profile / "cache"),
-                           "WEBKIT_DISABLE_COMPOSITING_MODE": "1"})
+                           "XDG_CACHE_HOME": str(self.profile / "cache")})
+        if gl_compositing:
+            os.environ.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)
+        else:
+            os.environ["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
         options = webdriver.WebKitGTKOptions()
         options.binary_location = self.BROWSER
         options.add_argument("--automation")

@@ -236,9 +236,11 @@ field.select();
 class Page:
     """The page in a browser of the engine `engine`, its viewport `width` by `height`. With a
     `preamble`, a script run before the page's own in every page of it (a copy of the page
-    that holds it, beside the group's other files, is what the browser opens)."""
+    that holds it, beside the group's other files, is what the browser opens). WebKitGTK
+    composites on GL with `gl_compositing` alone (engines.WebKit)."""
 
-    def __init__(self, engine, width=1280, height=1000, preamble=None, scratch=None):
+    def __init__(self, engine, width=1280, height=1000, preamble=None, scratch=None,
+                 gl_compositing=False):
         self.engine_name = engine
         self.url = PAGE.as_uri()
         if preamble:
@@ -248,7 +250,7 @@ class Page:
             copy.write_text(html.replace("<title>", f"<script>{preamble}</script>\n<title>"),
                             encoding="utf-8")
             self.url = copy.as_uri()
-        self.engine = engines.start(engine, width, height)
+        self.engine = engines.start(engine, width, height, gl_compositing)
         try:
             self.load()
         except BaseException:
