@@ -16,6 +16,7 @@ const drafts = {
   id: newDraftId(),
   before: '', // the id of the page this tab showed before this one
   base: null, // the list as the worker's last answer left it
+  fitting: null, // the list as the last answer whose list was not too large to keep left it
   sent: new Map(), // request id -> {op, args, at}: edits of the list not answered yet
   due: false, // a change not yet kept
   marked: false, // this page's kept draft is marked as older than the work
@@ -64,6 +65,7 @@ function answeredByWorker(reply) {
   const {list, listName, listFile, model, rows, unsaved} = reply.state;
   drafts.base = {number: list, bytes: reply.draft.list || null, unsaved, name: listName, model,
     named: listName !== listFile, rows, at: Date.now()};
+  if (drafts.base.bytes) drafts.fitting = drafts.base;
   if (drafts.due) return;
   drafts.due = true;
   setTimeout(keepDraft, 0); // once the answer is drawn; at the latest when the page is hidden
@@ -85,24 +87,34 @@ function keepDraft() {
       return;
     }
     if (!base.bytes) throw new RangeError('too large');
-    const at = edits.length ? edits[edits.length - 1].at : base.at;
-    localStorage.setItem(key, JSON.stringify({name: base.name, model: base.model,
-      named: base.named, rows: base.rows, at, list: bytesToText(base.bytes),
-      edits: edits.map(({op, args}) => ({op, args}))}));
+    localStorage.setItem(key, JSON.stringify(draftOf(base, edits)));
     drafts.marked = false;
   } catch (error) {
-    markOlder(key);
+    keepOlder(key);
     showStatus(TOO_LARGE);
   }
 }
 
-// The draft this page kept before is older than the work: it says so, or it goes.
-function markOlder(key) {
+function draftOf(base, edits) {
+  const at = edits.length ? edits[edits.length - 1].at : base.at;
+  return {name: base.name, model: base.model, named: base.named, rows: base.rows, at,
+    list: bytesToText(base.bytes), edits: edits.map(({op, args}) => ({op, args}))};
+}
+
+// The work is too large to keep, or the storage refuses it: this page's draft is the list as the
+// last answer that could be kept left it, marked as older than the work, or it goes. (The draft
+// kept before may hold edits then under way that made the list too large, when keys come faster
+// than their answers: restored, it would be the work it says it is older than.)
+function keepOlder(key) {
   if (drafts.marked) return;
   drafts.marked = true;
   try {
-    const kept = readDraft(key);
-    if (kept && !kept.older) {
+    const {fitting} = drafts;
+    const ofThisList = fitting && fitting.number === drafts.base.number;
+    const kept = ofThisList ? fitting.unsaved && draftOf(fitting, []) : readDraft(key);
+    if (!kept) {
+      localStorage.removeItem(key);
+    } else if (!kept.older) {
       kept.older = true;
       localStorage.setItem(key, JSON.stringify(kept));
     }

@@ -67,10 +67,13 @@ function drawRows({first, items}) {
     fillRow(tr, row, items[row - first]);
     previous = tr;
   }
-  if (!rowMeasured && items.length) { // rows are all of one height, measured once drawn
-    const measured = rowElements.get(first).getBoundingClientRect().height;
+  if (!rowMeasured && items.length) { // measured once drawn, as the mean of the rows drawn:
+    let measured = 0; // a long remark makes its row taller, so the first alone may mislead
+    for (let row = first; row < last; row++) {
+      measured += rowElements.get(row).getBoundingClientRect().height;
+    }
     if (measured > 0) {
-      rowHeight = measured;
+      rowHeight = measured / items.length;
       rowMeasured = true;
     }
   }

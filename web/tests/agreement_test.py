@@ -1,17 +1,15 @@
 #!/usr/bin/python3
 """The page against the programs on lists no one wrote by hand: random lists opened, and random
 edits typed, each time the page's image, console and warnings are ztprog's for the list the page
-holds, its check is `ztimage check`'s, and undo brings back the bytes opened. Run as page_test.py
-is, with the same environment, naming the group:
+holds, its check is `ztimage check`'s, and undo brings back the bytes opened. Run as page.py
+says, naming the engine and the groups:
 
-  ZT_PAGE=build/web/web/ztprog.html ... /usr/bin/python3 web/tests/agreement_test.py RandomEdits
+  ZT_PAGE=build/web/web/ztprog.html ... /usr/bin/python3 web/tests/agreement_test.py firefox RandomEdits
 """
 
 import random
-import sys
-import unittest
 
-from page_test import PageTest, run_ztprog
+from page import PageTest, main, run_ztprog
 
 LISTS = 600      # random lists opened, each held to ztprog and check
 SESSIONS = 25    # lists edited, ...
@@ -87,14 +85,9 @@ class RandomEdits(Agreement):
                 text = random_cell(r, cell)
                 with self.subTest(session=session, edit=edit, row=row, cell=cell, text=text):
                     element = self.page.cell(row, cell)
-                    before = self.page.js("return ztPage.asked.setCell || 0")
-                    self.page.js_async("""
-                      const [input, text, done] = arguments;
-                      input.focus();
-                      input.value = text;
-                      input.dispatchEvent(new Event('input', {bubbles: true}));
-                      ztPage.whenIdle().then(done);""", element, text)
-                    self.assertEqual(self.page.js("return ztPage.asked.setCell || 0"), before + 1)
+                    before = self.page.asked("setCell")
+                    self.page.set_cell(element, text)
+                    self.assertEqual(self.page.asked("setCell"), before + 1)
                     edited = self.page.list_bytes()
                     if edit % 4 == 3:
                         self.assert_page_is_the_programs(name, edited)
@@ -117,7 +110,4 @@ class RandomEdits(Agreement):
 
 
 if __name__ == "__main__":
-    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
-                               for g in sys.argv[1:])
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    main(RandomLists, RandomEdits)

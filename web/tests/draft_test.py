@@ -1,23 +1,12 @@
 #!/usr/bin/python3
 """The drafts the page keeps in this browser: every key kept at once, one draft for each tab.
+Run as page.py says, naming the engine and the groups:
 
-The groups run as those of page_test.py do, with the same environment:
-
-  ZT_PAGE=build/web/web/ztprog.html ZT_NATIVE_ZTPROG=build/default/ztprog \
-  ZT_NATIVE_ZTIMAGE=build/default/ztimage/ztimage ZT_EXAMPLES=examples \
-  ZT_TEST_OUTPUT=build/web/web/test_output /usr/bin/python3 web/tests/draft_test.py DraftReloads
+  ZT_PAGE=build/web/web/ztprog.html ... /usr/bin/python3 web/tests/draft_test.py firefox DraftTabs
 """
 
-import os
-import sys
-import time
-import unittest
-from pathlib import Path
-
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-
-from page_test import AXE_RUN, AXE_TAGS, PAGE, PageTest, list_of, run_ztprog
+from engines import wait_for
+from page import Keys, PageTest, list_of, main, run_ztprog
 
 TOO_LARGE = "This list is too large for the browser to keep: download it to keep your work."
 OLDER = "Work done after it was too large for the browser to keep."
@@ -57,36 +46,39 @@ return 1;
 """
 
 
+# Whether a draft kept in this browser's storage holds the text arguments[0].
+KEPT = """
+return Object.keys(localStorage).some(key => key.startsWith('ztprog-draft') &&
+                                             localStorage.getItem(key).includes(arguments[0]));
+"""
+
+
 class DraftTest(PageTest):
     LINES = ["1 433125 145000 club", "2 216000 0", "3 216125 125"]
     query = ""
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.hold_worker(cls.page)
-
-    @staticmethod
-    def hold_worker(page):
-        """The pages of the current tab can hold requests back from their worker."""
-        page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                    {"source": HELD_WORKER})
+    preamble = HELD_WORKER  # every page can hold requests back from its worker
 
     def setUp(self):
         self.original = list_of(self.LINES)
         self.fresh()
 
     def load(self, url=None):
-        self.page.driver.get(url or PAGE.as_uri() + self.query)
-        self.ready()
-
-    def ready(self):
-        self.page.wait_until("document.body.dataset.ready === '1'")
-        self.page.idle()
+        self.page.load(url or self.page.url + self.query)
 
     def reload(self):
-        self.page.driver.refresh()
-        self.ready()
+        self.page.reload()
+
+    def type_and_pause(self, row, cell, text):
+        """Types `text` over a cell's text, then waits until typing has paused, as the page
+        tells it: its downloads asked for anew."""
+        before = self.page.asked("downloads")
+        self.page.type_into(row, cell, text)
+        self.page.wait_until(f"ztPage.asked.downloads > {before}")
+        self.page.idle()
+
+    def wait_kept(self, text):
+        """Waits until a draft in this browser's storage holds `text`."""
+        wait_for(f"a draft that holds {text!r}", lambda: self.page.js(KEPT, text), 30)
 
     def fresh(self):
         """A page of its own with nothing kept: what the page before kept is cleared, and the
@@ -121,13 +113,6 @@ class DraftTest(PageTest):
         self.assertEqual(self.page.element("download-image").text, f"Download {model}.bin")
         self.assertEqual(self.page.download("download-image"), run_ztprog(expected, model)[0])
 
-    def assert_no_axe_violation(self):
-        """axe-core finds no violation of WCAG 2.1 A and AA on the page as it stands."""
-        if not self.page.js("return typeof axe !== 'undefined'"):
-            self.page.js(Path(os.environ["ZT_AXE_CORE"]).read_text(encoding="utf-8"))
-        found = self.page.js_async(AXE_RUN, AXE_TAGS)
-        self.assertEqual(found, [])
-
     def draft_keys(self):
         return self.page.js("return Object.keys(localStorage)"
                             ".filter(key => key.startsWith('ztprog-draft')).sort()")
@@ -137,23 +122,28 @@ class DraftReloads(DraftTest):
     """A reload at any moment after a key offers that key's edit back."""
 
     def test_a_reload_right_after_a_key_offers_its_edit(self):
-        cases = [(delay, first, held) for first in (True, False) for delay in (0, 0.1, 0.35)
-                 for held in (False,)] + [(0, True, True), (0, False, True)]
-        for delay, first, held in cases:
-            with self.subTest(delay=delay, first_edit=first, worker_still_at_it=held):
+        # (when the page reloads after the key: at once, once the worker answered it, once its
+        # draft is kept; whether the key is the list's first edit; whether the worker is still
+        # at it, its answer never come)
+        cases = [(moment, first, False) for first in (True, False)
+                 for moment in ("at once", "answered", "kept")]
+        cases += [("at once", True, True), ("at once", False, True)]
+        for moment, first, held in cases:
+            with self.subTest(reloaded=moment, first_edit=first, worker_still_at_it=held):
                 self.fresh()
                 self.open_kept()
                 expected = self.original
                 if not first:
-                    self.page.type_into(2, 3, "kept")
-                    time.sleep(0.5)  # typing paused
-                    self.page.idle()
+                    self.type_and_pause(2, 3, "kept")
                     expected = expected.replace(b"125 125", b"125 125 kept")
                 if held:
                     self.page.js("window.held = ['setCell']")
                 self.key(0, 3, "s")
                 expected = expected.replace(b"club", b"clubs")
-                time.sleep(delay)
+                if moment == "answered":
+                    self.page.idle()
+                elif moment == "kept":
+                    self.wait_kept("clubs")
                 self.reload()
                 offered = self.offered()
                 self.assertEqual(len(offered), 1, offered)
@@ -190,7 +180,7 @@ class DraftReloads(DraftTest):
         self.assertEqual(self.page.text("draft-intro"),
                          "This browser kept lists you were editing and had not downloaded:")
         self.assertEqual(len(self.offered()), 2, self.offered())
-        self.assert_no_axe_violation()
+        self.assert_no_violation(self.violations("two drafts on offer"))
         self.choose("2 lines", "Restore it")
         self.assertEqual(self.page.list_bytes(), b"\n7\n")
         self.assertEqual(len(self.offered()), 1, self.offered())
@@ -233,25 +223,20 @@ class DraftReloads(DraftTest):
 class DraftTabs(DraftTest):
     """Each tab keeps a draft of its own, and lets go of no other's."""
 
-    def new_tab(self, url="about:blank"):
-        self.page.driver.switch_to.new_window("tab")
-        self.hold_worker(self.page)
-        if url:
-            self.page.driver.get(url)
-        return self.page.driver.current_window_handle
+    def new_tab(self):
+        """A new tab, the current one now, blank."""
+        return self.page.engine.new_tab()
 
     def close_tab(self, handle, then):
-        self.page.driver.switch_to.window(handle)
-        self.page.driver.close()
-        self.page.driver.switch_to.window(then)
+        self.page.close_tab(handle, then)
 
     def test_a_tab_closed_right_after_a_key_leaves_its_edit_on_offer(self):
         for held in (False, True):
             with self.subTest(worker_still_at_it=held):
                 self.fresh()
-                closing = self.page.driver.current_window_handle
+                closing = self.page.handle()
                 spare = self.new_tab()
-                self.page.driver.switch_to.window(closing)
+                self.page.switch_to(closing)
                 self.open_kept()
                 if held:
                     self.assertTrue(self.page.js("return Array.isArray(window.held)"))
@@ -265,18 +250,17 @@ class DraftTabs(DraftTest):
                                                                        b"216000 0 z"))
 
     def test_letting_go_in_one_tab_keeps_the_other_tabs_draft(self):
-        first = self.page.driver.current_window_handle
+        first = self.page.handle()
         self.open_kept("first.prg")
         self.page.type_into(0, 3, "one")
-        time.sleep(0.5)  # typing paused, which keeps the draft even where keys are not kept
+        self.wait_kept("one")
         one = self.original.replace(b"club", b"one")
-        second = self.new_tab(PAGE.as_uri())
-        self.ready()
+        second = self.page.new_tab()
         # The first tab's draft is that tab's, still open.
         self.assertFalse(any("first.prg" in text for text in self.offered()), self.offered())
         self.open_kept("second.prg")
         self.page.type_into(0, 3, "two")
-        time.sleep(0.5)
+        self.wait_kept("two")
         self.reload()
         offered = self.offered()
         self.assertEqual(len(offered), 1, offered)
@@ -295,16 +279,21 @@ class DraftTabs(DraftTest):
         self.assertEqual(len(self.draft_keys()), 1, self.draft_keys())  # now this tab's
 
     def test_a_tab_opened_from_another_takes_none_of_its_drafts_for_its_own(self):
-        first = self.page.driver.current_window_handle
+        first = self.page.handle()
         self.open_kept("opener.prg")
         self.page.type_into(0, 3, "opener")
-        time.sleep(0.5)
-        handles = set(self.page.driver.window_handles)
-        self.page.js("window.open(location.href)")  # its sessionStorage a copy of this tab's
-        self.page.wait_until("true")
-        (opened,) = set(self.page.driver.window_handles) - handles
-        self.page.driver.switch_to.window(opened)
-        self.ready()
+        self.wait_kept("opener")
+        handles = set(self.page.handles())
+        # Opened by the page's own window.open, its sessionStorage a copy of this tab's: from a
+        # button of the test's own, clicked, as browsers let a click open a window.
+        self.page.js("""const button = document.body.appendChild(document.createElement('button'));
+          button.textContent = 'Open this page again';
+          button.addEventListener('click', () => { button.remove(); window.open(location.href); });""")
+        self.page.press("Open this page again")
+        (opened,) = wait_for("the tab window.open opened",
+                             lambda: set(self.page.handles()) - handles, 30)
+        self.page.switch_to(opened)
+        self.page.ready()
         self.assertFalse(any("opener.prg" in text for text in self.offered()), self.offered())
         self.open_kept("opened.prg")
         self.page.type_into(0, 3, "opened")
@@ -320,7 +309,7 @@ class DraftTabs(DraftTest):
         self.assert_restores("opener.prg", self.original.replace(b"club", b"opener"))
 
     def test_a_draft_restored_in_another_tab_is_that_tabs(self):
-        first = self.page.driver.current_window_handle
+        first = self.page.handle()
         self.open_kept("moved.prg")
         self.page.type_into(1, 3, "moved")
         moved = self.original.replace(b"216000 0", b"216000 0 moved")
@@ -388,8 +377,4 @@ class DraftLimits(DraftTest):
 
 
 if __name__ == "__main__":
-    groups = sys.argv[1:] or ["DraftReloads", "DraftTabs", "DraftLimits"]
-    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
-                               for g in groups)
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    main(DraftReloads, DraftTabs, DraftLimits)

@@ -1,15 +1,13 @@
 #!/usr/bin/python3
-"""The page's keys in headless Chromium: keys typed while a list opens, and the table as one stop
-of Tab that the arrows move in. Run as page_test.py is, with the same environment, naming a group:
+"""The page's keys: keys typed while a list opens, and the table as one stop of Tab that the
+arrows move in. Run as page.py says, naming the engine and the groups:
 
-  ZT_PAGE=build/web/web/ztprog.html ... /usr/bin/python3 web/tests/keys_test.py TabStop
+  ZT_PAGE=build/web/web/ztprog.html ... /usr/bin/python3 web/tests/keys_test.py webkit TabStop
 """
 
 import re
-import sys
-import unittest
 
-from page_test import PAGE, Access, ActionChains, Keys, PageTest, list_of
+from page import Actions, Keys, PageTest, list_of, main
 
 
 def tells(status, sentence):
@@ -43,92 +41,73 @@ window.releaseOpens = () => {
 """
 
 
+def typed(*keys):
+    return lambda actions: actions.send_keys(*keys)
+
+
+def line_keys(actions):
+    """Alt+Down would move the line, Ctrl+Enter add one, Ctrl+Z undo: on which list?"""
+    return actions.key_down(Keys.ALT).send_keys(Keys.ARROW_DOWN).key_up(Keys.ALT) \
+        .key_down(Keys.CONTROL).send_keys(Keys.ENTER, "z").key_up(Keys.CONTROL)
+
+
 class OpeningKeys(PageTest):
     """Keys typed in the table while a large list opens are used or told, never lost unsaid."""
 
+    preamble = HELD_OPENS
     SMALL = ["1 433125 145000", "2 216000 0"]
     LINES = 100_000
     BIG = numbered_list(LINES)
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                        {"source": HELD_OPENS})
-        cls.page.driver.get(PAGE.as_uri())
+    # (how the big list is opened, the keys typed in line 2 of the small one meanwhile, what the
+    # status says of them, and the line they would make there: when the status does not tell
+    # them, undo must bring back the small list with them in it)
+    CASES = [
+        ("file", typed("789"), "3 keys typed while opening were not used", "2789 216000 0"),
+        ("file", typed("7"), "1 key typed while opening was not used", "27 216000 0"),
+        ("file", typed(Keys.BACKSPACE, "5"), "2 keys typed while opening were not used",
+         "5 216000 0"),
+        ("file", line_keys, "3 keys typed while opening were not used", None),
+        ("pasted", typed("12"), "2 keys typed while opening were not used", None),
+        ("file", typed(), None, None),
+        ("pasted", typed(), None, None),
+    ]
 
-    def release_the_open(self):
-        """The keys went in while the list was opening (else the test tests nothing); then the
-        list is let through to the worker."""
-        self.assertTrue(self.page.js("return ztPage.busy()"))
-        self.page.js("window.releaseOpens()")
-
-    def open_small_and_type_while_the_big_one_opens(self, keys):
-        self.page.open_list(self.list_file("small.prg", list_of(self.SMALL)))
-        self.page.cell(1, 0).click()
-        self.page.driver.switch_to.active_element.send_keys(Keys.END)
-        self.page.idle()
-        self.page.js("window.holdOpens = true")
-        self.page.labelled("Open list").send_keys(str(self.list_file("big.prg", self.BIG)))
-        ActionChains(self.page.driver).send_keys(*keys).perform()
-        self.release_the_open()
-        self.page.idle()
-        self.assertEqual(self.page.row_count(), self.LINES)
-
-    def assert_used_or_told(self, keys, told, typed_line):
-        """The big list is open as it was read; the keys are told, or else undo brings back the
-        small list with them in its second line."""
-        status = self.page.text("status")
-        if tells(status, told):
-            self.assertEqual(self.page.list_bytes(), self.BIG)
-            return
-        self.assertNotIn("typed while opening", status)
-        self.assertEqual(self.page.list_bytes(), self.BIG)
-        self.page.press("Undo")
-        self.assertEqual(self.page.list_bytes(), list_of([self.SMALL[0], typed_line]),
-                         f"{len(keys)} keys neither told nor kept: {status!r}")
-
-    def test_keys_typed_in_a_cell_while_a_list_opens_are_told_with_their_count(self):
-        for keys, told, typed in [
-                ("789", "3 keys typed while opening were not used", "2789 216000 0"),
-                ("7", "1 key typed while opening was not used", "27 216000 0"),
-                ((Keys.BACKSPACE, "5"), "2 keys typed while opening were not used",
-                 "5 216000 0")]:
-            with self.subTest(keys=keys):
-                self.open_small_and_type_while_the_big_one_opens(keys)
-                self.assert_used_or_told(keys, told, typed)
-
-    def test_line_keys_typed_while_a_list_opens_are_told_too(self):
-        # Alt+Down would move the line, Ctrl+Enter add one, Ctrl+Z undo: on which list?
-        self.open_small_and_type_while_the_big_one_opens([])
-        self.page.js("window.holdOpens = true")
-        self.page.labelled("Open list").send_keys(str(self.list_file("big2.prg", self.BIG)))
-        ActionChains(self.page.driver).key_down(Keys.ALT).send_keys(Keys.ARROW_DOWN) \
-            .key_up(Keys.ALT).key_down(Keys.CONTROL).send_keys(Keys.ENTER).send_keys("z") \
-            .key_up(Keys.CONTROL).perform()
-        self.release_the_open()
-        self.page.idle()
-        self.assertTrue(tells(self.page.text("status"), "3 keys typed while opening were not used"),
-                        self.page.text("status"))
-        self.assertEqual(self.page.list_bytes(), self.BIG)
-
-    def test_keys_typed_while_a_pasted_list_opens_are_told_too(self):
-        self.open_small_and_type_while_the_big_one_opens([])
-        self.page.cell(1, 0).click()
-        self.page.idle()
-        self.page.js("""window.holdOpens = true;
-          document.getElementById('paste-text').value = arguments[0];
-          document.getElementById('use-pasted').click();""", self.BIG.decode())
-        ActionChains(self.page.driver).send_keys("12").perform()
-        self.release_the_open()
-        self.page.idle()
-        self.assertTrue(tells(self.page.text("status"), "2 keys typed while opening were not used"),
-                        self.page.text("status"))
-        self.assertEqual(self.page.list_bytes(), self.BIG)
-
-    def test_a_list_opened_without_keys_typed_tells_none(self):
-        self.open_small_and_type_while_the_big_one_opens([])
-        self.assertEqual(self.page.text("status"), f"Opened big.prg: {self.LINES} lines.")
+    def test_keys_typed_while_a_list_opens_are_told_with_their_count(self):
+        for opened, keys, told, typed_line in self.CASES:
+            with self.subTest(opened=opened, told=told):
+                self.page.open_list(self.list_file("small.prg", list_of(self.SMALL)))
+                self.page.cell(1, 0).click()
+                self.page.active().send_keys(Keys.END)
+                self.page.idle()
+                self.page.js("window.holdOpens = true")
+                if opened == "file":
+                    self.page.labelled("Open list").send_keys(str(self.list_file("big.prg",
+                                                                                 self.BIG)))
+                else:
+                    self.page.js("document.getElementById('paste-text').value = arguments[0];"
+                                 "document.getElementById('use-pasted').click();",
+                                 self.BIG.decode())
+                keys(Actions(self.page.engine)).perform()
+                # The keys went in while the list was opening (else the test tests nothing);
+                # then the list is let through to the worker.
+                self.assertTrue(self.page.js("return ztPage.busy()"))
+                self.page.js("window.releaseOpens()")
+                self.page.idle()
+                self.assertEqual(self.page.row_count(), self.LINES)
+                self.assertEqual(self.page.list_bytes(), self.BIG)
+                status = self.page.text("status")
+                if told is None:
+                    name = "big.prg" if opened == "file" else "the pasted list"
+                    self.assertEqual(status, f"Opened {name}: {self.LINES} lines.")
+                elif typed_line is None or tells(status, told):
+                    self.assertTrue(tells(status, told), status)
+                else:
+                    self.assertNotIn("typed while opening", status)
+                    self.page.press("Undo")
+                    self.assertEqual(self.page.list_bytes(),
+                                     list_of([self.SMALL[0], typed_line]),
+                                     f"keys neither told nor kept: {status!r}")
 
 
 class TabStop(PageTest):
@@ -148,23 +127,11 @@ class TabStop(PageTest):
         self.assertEqual(self.page.row_count(), self.ROWS)
 
     def focused(self):
-        return self.page.js("""
-          const e = document.activeElement;
-          if (e.closest('#table-box') && e.dataset.row !== undefined) {
-            return [Number(e.dataset.row), Number(e.dataset.cell)];
-          }
-          return e.id || e.tagName;""")
+        return self.page.focused()
 
     def scroll_box(self, top=None):
         """Scrolls the table, as the wheel does, to `top` or to its end, and waits for its rows."""
-        self.page.js("const b = document.getElementById('table-box');"
-                     "b.scrollTop = arguments[0] === null ? b.scrollHeight : arguments[0];", top)
-        self.page.js_async("requestAnimationFrame(() => ztPage.whenIdle().then(arguments[0]))")
-
-    def shift_tab(self):
-        ActionChains(self.page.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB) \
-            .key_up(Keys.SHIFT).perform()
-        self.page.idle()
+        self.page.scroll_table(top)
 
     def test_one_tab_leaves_the_table_from_any_cell_and_shift_tab_comes_back_to_it(self):
         for row, cell in [(0, 0), (1000, 2), (self.ROWS - 1, 3), (7, 1)]:
@@ -173,9 +140,9 @@ class TabStop(PageTest):
                 self.page.idle()
                 self.page.key(Keys.TAB)
                 self.assertEqual(self.focused(), "next-problem")
-                self.shift_tab()
+                self.page.shift_tab()
                 self.assertEqual(self.focused(), [row, cell])
-                self.shift_tab()
+                self.page.shift_tab()
                 self.assertEqual(self.focused(), "copy-table")
                 self.page.key(Keys.TAB)
                 self.assertEqual(self.focused(), [row, cell])
@@ -184,7 +151,7 @@ class TabStop(PageTest):
         self.page.cell(0, 0).click()
         self.page.idle()
         self.page.key(Keys.TAB)
-        self.shift_tab()  # come in by the keyboard: the cell's whole text is chosen
+        self.page.shift_tab()  # come in by the keyboard: the cell's whole text is chosen
         steps = [(Keys.ARROW_RIGHT, [0, 1]), (Keys.ARROW_RIGHT, [0, 2]), (Keys.ARROW_RIGHT, [0, 3]),
                  (Keys.ARROW_DOWN, [1, 3]), (Keys.ARROW_LEFT, [1, 2]), (Keys.ARROW_LEFT, [1, 1]),
                  (Keys.ARROW_LEFT, [1, 0]), (Keys.ARROW_LEFT, [1, 0]), (Keys.ARROW_UP, [0, 0]),
@@ -222,7 +189,7 @@ class TabStop(PageTest):
         # From there one Tab leaves, and Shift+Tab comes back to line 4's cell, in sight again.
         self.page.key(Keys.TAB)
         self.assertEqual(self.focused(), "next-problem")
-        self.shift_tab()
+        self.page.shift_tab()
         self.assertEqual(self.focused(), [3, 1])
         # Scrolled away again, Down goes on from the cell last current, and a key typed comes
         # back to its cell.
@@ -241,15 +208,11 @@ class TabStop(PageTest):
     def test_the_table_stays_clean_for_axe_with_its_one_stop(self):
         self.page.cell(10, 2).click()
         self.page.idle()
-        found = Access.violations(self, "a 2,048-line table, a cell current")
+        found = self.violations("a 2,048-line table, a cell current")
         self.scroll_box()
-        found += Access.violations(self, "a 2,048-line table, its current cell out of sight")
-        Access.assert_no_violation(self, found)
+        found += self.violations("a 2,048-line table, its current cell out of sight")
+        self.assert_no_violation(found)
 
 
 if __name__ == "__main__":
-    groups = sys.argv[1:] or ["OpeningKeys", "TabStop"]
-    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(globals()[g])
-                               for g in groups)
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    main(OpeningKeys, TabStop)
